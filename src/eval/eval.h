@@ -1,0 +1,6 @@
+// Static evaluation: builds the square tables and the root's running score.
+#pragma once
+
+#include "board/board.h"
+
+void eval(Board *b);

@@ -1,0 +1,3 @@
+// Placeholder: replaced by the evaluation tables.
+#include "eval/eval_tables.h"
+void initEval() {}

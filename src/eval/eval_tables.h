@@ -1,0 +1,6 @@
+// Constant and computed evaluation tables.
+#pragma once
+
+#include <cstdint>
+
+void initEval();

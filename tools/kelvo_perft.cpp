@@ -1,0 +1,2 @@
+// Placeholder: replaced by the perft tool.
+int main() { return 0; }
