@@ -1,0 +1,4 @@
+#include "search/options.h"
+
+EngineFlags flags;
+std::atomic<int> mode{MODE_PLAY};
