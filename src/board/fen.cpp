@@ -3,3 +3,5 @@
 int importEPD(const char *) { return 1; }
 void convert2EPD(const Board *, char *buffer) { buffer[0] = 0; }
 void initBoard() {}
+void (*afterSetUpHook)() = nullptr;
+void (*loadBookHook)() = nullptr;

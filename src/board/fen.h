@@ -9,3 +9,10 @@ inline constexpr const char *INITIAL_POSITION =
 int importEPD(const char *text);
 void convert2EPD(const Board *b, char *buffer);
 void initBoard();
+
+// Called at the end of every successful or failed set-up, when set, to
+// refresh what game control derives from the position (display copy, the
+// move list typed moves are read against). Installed by game control.
+extern void (*afterSetUpHook)();
+// Called by initBoard, when set, to load the opening book.
+extern void (*loadBookHook)();
