@@ -125,13 +125,21 @@ TEST_F(Fen, RejectedTextSetsUpTheInitialPosition) {
 }
 
 TEST_F(Fen, SideNotToMoveMustNotBeInCheck) {
-    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/8/4KR2 w - -"), 0); // the side to move may be in check
-    if (inCheck(&board, -1) == 0)
+    // The side to move may be in check.
+    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/8/4K2r w - -"), 0);
+    if (inCheck(&board, 1) == 0)
         GTEST_SKIP() << "needs the attack tests of the move generator";
-    EXPECT_EQ(importEPD("4k3/8/8/8/8/8/8/4KR2 b - -"), 1);
-    EXPECT_EQ(written(), INITIAL_POSITION);
-    EXPECT_EQ(importEPD("4k3/8/8/8/8/8/8/3rK3 w - -"), 1);
-    EXPECT_EQ(importEPD("4k3/8/8/8/8/8/3n4/4K3 w - -"), 1);
+    const char *cases[] = {
+        "4k3/8/8/8/8/8/8/4K2r b - -",
+        "4k2R/8/8/8/8/8/8/4K3 w - -",
+        "4k3/8/3N4/8/8/8/8/4K3 w - -",
+        "4k3/8/8/8/8/8/3p4/4K3 b - -",
+    };
+    for (const char *fen : cases) {
+        SCOPED_TRACE(fen);
+        EXPECT_EQ(importEPD(fen), 1);
+        EXPECT_EQ(written(), INITIAL_POSITION);
+    }
 }
 
 TEST_F(Fen, OverLongTextIsReadOnlyUpToItsFields) {
