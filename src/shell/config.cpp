@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-int cpuclock = 1000;
+#include "search/time_control.h"
+
 char permInfoFileName[PATH_SIZE];
 char permHashFileName[PATH_SIZE];
 char permTempFileName[PATH_SIZE];

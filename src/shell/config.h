@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-// Processor clock in MHz; the main search reads the wall clock once every
-// cpuclock * 64 + 2 calls. Written once at start-up, before the search thread.
-extern int cpuclock;
-
 inline constexpr int PATH_SIZE = 256;
 extern char permInfoFileName[PATH_SIZE];
 extern char permHashFileName[PATH_SIZE];
@@ -26,7 +22,7 @@ struct TableSizes {
 };
 extern TableSizes configuredSizes;
 
-// Sets cpuclock from the "cpu MHz" line of the stream, 1000 when none.
+// Sets cpuclock (time control) from the "cpu MHz" line of the stream, 1000 when none.
 void readCpuClock(std::FILE *cpuinfo);
 // Default paths and sizes.
 void setConfigDefaults();
