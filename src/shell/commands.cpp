@@ -195,7 +195,11 @@ void parse(char **words) {
             initTC();
             if (!ok) output("tellusererror Illegal position\n");
         } else if (c == "stat") {
-            printStatistics();
+            // The table counters are the search thread's while it runs.
+            if (stopped())
+                printStatistics();
+            else
+                output("stat: not available while searching\n");
         } else if (c == "log") {
             flags.log = true;
         } else if (c == "nolog") {
