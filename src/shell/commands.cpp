@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "control/engine.h"
+#include "display/thinking.h"
 #include "control/input_move.h"
 #include "hash/tables.h"
 #include "movegen/attacks.h"
@@ -126,8 +127,17 @@ struct WordCursor {
     }
 };
 
+// The search thread writes the log while it runs, so a log is closed only
+// between searches; a close asked for during a search waits for its end.
+bool logClosePending = false;
+
 void closeGameLog() {
-    // The game log belongs to the thinking output; closed once it exists.
+    if (stopped()) {
+        closeLog();
+        logClosePending = false;
+    } else {
+        logClosePending = true;
+    }
 }
 
 void startSearchIfValid() {
@@ -135,6 +145,10 @@ void startSearchIfValid() {
 }
 
 } // namespace
+
+void closePendingLog() {
+    if (logClosePending && stopped()) closeGameLog();
+}
 
 [[noreturn]] void quitEngine() {
     stop();
@@ -172,15 +186,15 @@ void parse(char **words) {
         if (c == "help" || c == "h") {
             printHelpAndExit();
         } else if (c == "new") {
-            closeGameLog();
             abandonSearch();
+            closeGameLog();
             positionInvalid = false;
             initBoard();
             initTC();
             depthLimit = DEFAULT_DEPTH_LIMIT;
         } else if (c == "setboard") {
-            closeGameLog();
             abandonSearch();
+            closeGameLog();
             if (!w.peek()) {
                 output("usage: setboard <fen-board-position>");
                 return;
@@ -203,8 +217,8 @@ void parse(char **words) {
         } else if (c == "log") {
             flags.log = true;
         } else if (c == "nolog") {
-            closeGameLog();
             flags.log = false;
+            closeGameLog();
         } else if (c == "debug") {
             const char *arg = w.take();
             if (!arg || !*arg) {

@@ -14,6 +14,7 @@
 #include "board/fen.h"
 #include "control/engine.h"
 #include "control/input_move.h"
+#include "display/thinking.h"
 #include "eval/eval_tables.h"
 #include "hash/keys.h"
 #include "hash/tables.h"
@@ -148,6 +149,7 @@ void engineMain(int argc, char **argv) {
     initHash();
     allocateTables();
     installSetUpHook();
+    installDisplayHooks();
     initBoard();
     startWorkthread();
     chooseConsoleMode();
@@ -160,5 +162,6 @@ void engineMain(int argc, char **argv) {
     for (;;) {
         pollInput();
         handleSearchEnd();
+        closePendingLog();
     }
 }
