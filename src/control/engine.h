@@ -35,6 +35,12 @@ void workthread();
 // Creates the search thread and waits until it is parked. Idempotent.
 void startWorkthread();
 
+// Descriptor that becomes readable when a search has ended, so that the
+// console loop can wait on input and on the search at once; -1 before the
+// search thread exists. drainSearchEnd empties it.
+int searchEndDescriptor();
+void drainSearchEnd();
+
 // Requests a search. A request while one is pending or running does nothing.
 void start();
 // Stops a running search and cancels a pending one; returns when none runs.

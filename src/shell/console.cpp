@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -87,10 +88,20 @@ void pollInput() {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(0, &readable);
+    int searchEnd = searchEndDescriptor();
+    if (searchEnd >= 0) FD_SET(searchEnd, &readable);
     timeval timeout{0, INPUT_POLL_MICROSECONDS};
-    int ready = select(1, &readable, nullptr, nullptr, &timeout);
-    if (ready < 0 && errno == EINTR) return;
+    int ready = select(std::max(searchEnd, 0) + 1, &readable, nullptr, nullptr, &timeout);
+    if (ready < 0) {
+        if (errno == EINTR) return;
+        // Standard input can no longer be waited on: end as "quit" does.
+        quitEngine();
+    }
     if (ready == 0) return;
+    if (searchEnd >= 0 && FD_ISSET(searchEnd, &readable)) {
+        drainSearchEnd();
+        if (!FD_ISSET(0, &readable)) return;
+    }
     char bytes[READ_CHUNK];
     ssize_t n = read(0, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
