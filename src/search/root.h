@@ -1,9 +1,69 @@
 // Root search with iterative deepening.
+//
+// searchm chooses a move for the position in `board`: from the opening book
+// when it can, otherwise by iterative deepening from two plies on, each
+// iteration searching every root move with the window (alpha, 128). It
+// runs on the search thread, or directly on the calling thread (test suites,
+// book minimax); stopSearch, t0 and t1 may be changed by another thread
+// while it runs.
 #pragma once
+
+#include <cstdint>
 
 #include "board/board.h"
 
+// The move to play; empty (from = to = 0) when the position has no legal
+// move or is illegal. An aborted search keeps the best move of the last
+// root move whose search finished; when not even the first one finished,
+// it holds the first legal move of the ordered root list.
 extern Move returnMove;
+
+// Expected reply after returnMove: the second move of the principal
+// variation when the table still holds it and it is legal; else empty.
 extern Move ponderMove;
 
+// Expected move of a test position, set by the test commands. Whenever the
+// best root move gets its from and to squares, the time since the start of
+// the search and the moves made so far are kept in solutionTime (us) and
+// solutionMoves; a change to another best move clears both again.
+extern Move breakMove;
+extern std::uint64_t solutionTime;
+extern std::uint64_t solutionMoves;
+
+// How far below the best book score a book move may be and still be played.
+extern float bookLimit;
+
+// Plies of the first iteration: a depth limit below this (in 1/256 ply)
+// searches nothing.
+inline constexpr int FIRST_ITERATION_DEPTH = 512;
+
+// Search the position in `board` up to maxDepth (1/256 ply; 16384 is the
+// usual limit of 64 plies). Results: returnMove, ponderMove, and the stats
+// fields bestRootMove, bestRootScore, iterationDepth, rootMoves.
 void searchm(int maxDepth);
+
+// Places where other parts of the engine join the root search. Each is
+// called only when set; all default to nullptr and run on the thread that
+// runs searchm.
+struct RootSearchHooks {
+    // Posts the thinking lines from stats: called whenever the best root
+    // move changes (once stats.searchGenerated exceeds flags.postThreshold)
+    // and once when the search ends. Installed by the display.
+    void (*postLines)();
+    // Called at the start of every search while flags.log is set, before
+    // anything else happens: opens the game log when none is open yet and
+    // writes the board to it. Installed by the display.
+    void (*startLog)();
+    // Writes the book moves of the position in `board` into `list` (room
+    // for MAX_MOVES), each with its book score in `score`, and returns the
+    // end. Called unless flags.noBook is set.
+    Move *(*bookMoves)(Move *list);
+    // Loads the permanent table entries into the main table after it has
+    // been emptied at the start of the search.
+    void (*preloadHash)();
+    // Called after every root move, to write out what the permanent table
+    // has gathered.
+    void (*flushHash)();
+};
+
+extern RootSearchHooks rootHooks;

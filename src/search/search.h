@@ -1,12 +1,89 @@
 // Quiescence and main alpha-beta search, and the search statistics.
+//
+// Scores are floats in pawns from the side to move's point of view; depths
+// are in 1/256 ply. A side to move that is checkmated scores -512, a mate
+// found n moves deep 512 - n; every score beyond +-128 is a mate score.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "board/board.h"
+#include "search/relaxed.h"
 
+// Set to abort the running search: by the search itself when the hard
+// budget runs out, or by the console thread. Cleared by searchm at start.
 extern std::atomic<bool> stopSearch;
+
+// Score of a draw by repetition or by the fifty-move rule, and of
+// stalemate; also what an aborted node returns (and nobody uses).
 extern float drawValue;
 
+// Tuning values.
+extern std::int32_t maxNullMove; // null-move reduction, 1/256 ply
+extern std::int32_t extCheck;    // check extension, 1/256 ply
+extern std::int32_t extLevel;    // depth up to which checks get all of extCheck
+extern std::int32_t extThreat;   // threat extension setting (reported, not used)
+extern const float SCORE_TOMOVE; // value of having the move, pawns
+
+inline constexpr float ROOT_BOUND = 128.0f;      // open bound of the root window
+inline constexpr float MATE_SCORE = 512.0f;      // a side to move that is mated scores -512
+inline constexpr float NULL_WINDOW = 1.0f / 64;  // smallest step of a stored score
+inline constexpr float MATE_STEP = 1.0f;         // mate-distance step per move
+inline constexpr float FUTILITY_MARGIN = 1.0f;   // pawns
+inline constexpr int ONE_PLY = 256;
+
+// Search statistics. The search thread is the only writer while a search
+// runs; the console thread may show any field at any time (the statistics
+// window redraws during the search), so every scalar is a relaxed atomic.
+// bestRootMove is a plain record: it is read only by the thinking output,
+// which runs on the search thread, and between searches.
+using StatCounter = Relaxed<std::uint64_t>;
+
+struct SearchStats {
+    Relaxed<std::int32_t> iterationDepth; // 1/256 ply
+    Relaxed<std::int32_t> rootMoveIndex;
+    Relaxed<std::int32_t> rootMoves;
+    StatCounter searchMoves;      // moves made by the main search and the root
+    StatCounter quiesceMoves;     // moves made by the quiescence search
+    StatCounter searchGenerated;  // moves generated at depth > 0 and at the root
+    StatCounter quiesceGenerated; // moves generated at depth <= 0 and in quiescence
+    StatCounter lowerInWindow;
+    StatCounter upperInWindow;
+    StatCounter preCuts;
+    StatCounter hashMoves;
+    StatCounter exactReturns;
+    StatCounter alphaReturns;
+    StatCounter betaReturns;
+    StatCounter secondLevelHits;   // written by the table probe
+    StatCounter storeShifts;       // written by writeHash
+    StatCounter secondLevelStores; // written by writeHash
+    StatCounter nullFails;
+    StatCounter nullCutoffs;
+    StatCounter nullTries;
+    StatCounter checkExtensions;
+    // Shown by the displays; this search never extends for these reasons.
+    StatCounter threatExtensions;
+    StatCounter recaptureExtensions;
+    StatCounter mateExtensions;
+    StatCounter pawnExtensions;
+    Relaxed<std::uint64_t> searchStart; // wall clock at the start of the search, us
+    Relaxed<std::uint64_t> preloadDone; // wall clock after the table preload, us
+    Move bestRootMove;
+    Relaxed<float> bestRootScore;
+    Relaxed<float> previousRootScore;
+};
+
+extern SearchStats stats;
+
+// Quiescence search: stand pat, then captures and queen promotions only.
+// depth (<= 0) is only handed on, one ply lower per move.
 float searchq(Board *b, float alpha, float beta, int depth);
+
+// Full-width search of depth (> 0). nullReduction 0 forbids a null move at
+// this node, otherwise it is the reduction (maxNullMove); verify 1 makes a
+// null-move fail-high count only after a reduced verification search.
 float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth);
+
+// Clears the node counter that paces the clock reads of the hard budget.
+void resetClockCheck();

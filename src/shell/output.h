@@ -1,0 +1,14 @@
+// The one text path of commands and game control: standard output in line
+// mode, the screen's response line in screen mode.
+#pragma once
+
+// Text of the last output in screen mode, shown on the response line.
+inline constexpr int RESPONSE_BUFFER_SIZE = 256;
+extern char responseBuffer[RESPONSE_BUFFER_SIZE];
+
+// printf-style; adds no line end. In line mode each call reaches standard
+// output as one write, so lines from the two threads never interleave.
+void output(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Makes standard output unbuffered (line mode).
+void unbufferOutput();
