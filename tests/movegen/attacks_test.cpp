@@ -10,6 +10,7 @@ namespace {
 
 // A position from pieces alone, bypassing the FEN reader's legality rules.
 void place(std::initializer_list<std::pair<const char *, int>> pieces, int side) {
+    ensureKeys();
     clearBoard(&board);
     for (const auto &[square, code] : pieces)
         putPiece(&board, sq(square), code);

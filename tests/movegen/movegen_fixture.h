@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/make_move.h"
+#include "hash/keys.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
@@ -54,8 +55,17 @@ inline std::vector<std::string> coordinateList(const std::vector<Move> &moves) {
     return texts;
 }
 
+// The key table, filled once per test program.
+inline void ensureKeys() {
+    static const bool filled = (initHash(), true);
+    (void)filled;
+}
+
 // Sets up a position from FEN text; fails the test if it is refused.
-inline void setUp(const char *fen) { ASSERT_EQ(importEPD(fen), 0) << fen; }
+inline void setUp(const char *fen) {
+    ensureKeys();
+    ASSERT_EQ(importEPD(fen), 0) << fen;
+}
 
 } // namespace movegentest
 
@@ -88,7 +98,7 @@ inline const char *const TREE_POSITIONS[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
 };
 
 // Does the piece on square `from` attack `target`? Computed the slow way,

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, 264, 9467, 422333}},
         PerftCase{"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
                   {44, 1486, 62379, 2103487}},
-        PerftCase{"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+        PerftCase{"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
                   {46, 2079, 89890, 3894594}}));
 
 TEST(Perft, DepthZeroIsOneLeaf) {
