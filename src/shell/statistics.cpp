@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "hash/tables.h"
+#include "movegen/perft.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "shell/output.h"
@@ -77,4 +78,10 @@ void printStatistics() {
     output("</table>\n");
 }
 
-void runPerft(int) {}
+void runPerft(int depth) {
+    const std::uint64_t begin = searchTime();
+    const std::uint64_t nodes = perft(&board, depth);
+    const double seconds = static_cast<double>(searchTime() - begin) * 1e-6;
+    output("nodes %llu\n", static_cast<unsigned long long>(nodes));
+    output("time %.3f s\n", seconds);
+}

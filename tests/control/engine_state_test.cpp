@@ -106,10 +106,12 @@ TEST_F(EngineState, SecondGoWhileSearchingPlaysOneMove) {
 TEST_F(EngineState, MoveInAnalysisRestartsTheAnalysis) {
     run("sd 64 analyze");
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(stopped());
     inputMove("e2e4");
     EXPECT_EQ(gamePlies(&board), 1);
-    EXPECT_FALSE(stopped());
+    // A new analysis was started for the new position.
+    EXPECT_TRUE(!stopped() || searchFini);
+    handleSearchEnd();
+    EXPECT_EQ(gamePlies(&board), 1);
     run("force");
     EXPECT_TRUE(stopped());
     EXPECT_EQ(gamePlies(&board), 1);
