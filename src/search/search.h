@@ -84,6 +84,3 @@ float searchq(Board *b, float alpha, float beta, int depth);
 // this node, otherwise it is the reduction (maxNullMove); verify 1 makes a
 // null-move fail-high count only after a reduced verification search.
 float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth);
-
-// Clears the node counter that paces the clock reads of the hard budget.
-void resetClockCheck();
