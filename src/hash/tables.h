@@ -1,23 +1,79 @@
 // Transposition table, evaluation caches and their descriptors.
+//
+// The main table holds search results in two-slot buckets of 12-byte
+// entries; the pawn cache and the two piece caches hold dynamic
+// evaluation terms, one slot per index. Only the search thread probes and
+// stores; resizing happens while no search runs.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "board/board.h"
+#include "hash/keys.h"
 
 struct HashTable {
-    std::uint32_t size;
-    std::uint32_t entries;
-    std::uint32_t mask;
+    std::uint32_t size;      // bytes allocated (entries * entrySize)
+    std::uint32_t entries;   // a power of two
+    std::uint32_t mask;      // entries - 1; entries - 2 for the main table
     void *table;
-    std::uint64_t hits;
+    std::uint64_t hits;      // main table: first-slot hits
     std::uint64_t probes;
-    std::uint64_t stores;
-    std::uint32_t fill;
-    std::uint32_t entrySize;
+    std::uint64_t stores;    // main table: stores into a first slot
+    std::uint32_t fill;      // entries taken into use since the last purge
+    std::uint32_t entrySize; // bytes per entry
 };
 
 extern HashTable mainHash, pawnHash, whiteHash, blackHash, permHash;
+
+// Entry sizes in bytes.
+inline constexpr std::uint32_t MAIN_ENTRY_SIZE = 12;
+inline constexpr std::uint32_t PAWN_ENTRY_SIZE = 12;
+inline constexpr std::uint32_t PIECE_ENTRY_SIZE = 8;
+
+// Bound kinds of a main-table entry.
+enum HashBound : std::uint32_t {
+    BOUND_PRELOADED = 0, // loaded from the permanent file: a move hint only
+    BOUND_EXACT = 1,
+    BOUND_UPPER = 2, // score <= alpha
+    BOUND_LOWER = 3, // score >= beta
+};
+
+// One main-table entry. Squares are 0x88 numbers (square code / 4);
+// from == to == 0 means no move is stored.
+struct HashEntry {
+    std::uint32_t lock;  // high 32 bits of mainKey
+    std::int16_t score;  // 1/64 pawn, side to move's view
+    std::int16_t depth;  // 1/256 ply; 0 for quiescence results
+    std::uint32_t from : 7;
+    std::uint32_t terminal : 1; // no legal move: valid at any depth
+    std::uint32_t to : 7;
+    std::uint32_t stale : 1; // from an earlier search or never used
+    std::uint32_t moveType : 4;
+    std::uint32_t bound : 2; // HashBound
+    std::uint32_t unused : 10;
+};
+static_assert(sizeof(HashEntry) == MAIN_ENTRY_SIZE, "main entries are 12 bytes");
+
+// Pawn cache entry: pawn structure and the two king shelters, 1/64 pawn,
+// white's view.
+struct PawnHashEntry {
+    std::uint32_t lock;
+    std::int16_t pawnScore;
+    std::int16_t whiteShelter;
+    std::int16_t blackShelter;
+    std::int16_t padding;
+};
+static_assert(sizeof(PawnHashEntry) == PAWN_ENTRY_SIZE, "pawn entries are 12 bytes");
+
+// Piece cache entry: bishop pair and attack on the enemy king, 1/64 pawn,
+// white's view.
+struct PieceHashEntry {
+    std::uint32_t lock;
+    std::int16_t bishopPair;
+    std::int16_t attack;
+};
+static_assert(sizeof(PieceHashEntry) == PIECE_ENTRY_SIZE, "piece entries are 8 bytes");
 
 // Bucket of a position in the main table: even index, two slots.
 inline std::uint32_t mainIndex(std::uint64_t key, std::int32_t side) {
@@ -29,7 +85,106 @@ inline std::uint32_t cacheIndex(const HashTable &t, std::uint64_t key) {
 }
 inline std::uint32_t lockOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
 
+// Key of the pawn cache. The cached terms also depend on where the kings
+// stand (king shelter, king support of passed pawns) and on the castling
+// rights (shelter), which the pawn key does not hold, so they are mixed in
+// here; otherwise a king move would reuse the terms of another king square.
+inline constexpr std::uint64_t CASTLE_KEY_MULTIPLIER = 0x9E3779B97F4A7C15ull;
+inline std::uint64_t pawnCacheKeyOf(const Board *b) {
+    const int whiteKing = b->pieceList[KING + 6].squares[0] / 4;
+    const int blackKing = b->pieceList[-KING + 6].squares[0] / 4;
+    return b->pawnKey ^ hashKeys[KING + 6][whiteKing][0] ^ hashKeys[-KING + 6][blackKing][0] ^
+           (static_cast<std::uint64_t>(b->castleFlags) * CASTLE_KEY_MULTIPLIER);
+}
+
+// Score conversions of the stored 16-bit field (1/64 pawn). A score whose
+// 1/64 value does not fit the field is clamped to its nearest end.
+inline std::int16_t scoreToHash(float score) {
+    const float scaled = score * 64.0f;
+    if (!(scaled > -32768.0f)) return INT16_MIN; // also catches NaN
+    if (scaled >= 32767.0f) return INT16_MAX;
+    return static_cast<std::int16_t>(std::lrint(scaled));
+}
+inline float hashToScore(std::int16_t stored) { return static_cast<float>(stored) * (1.0f / 64.0f); }
+
+inline HashEntry *mainTable() { return static_cast<HashEntry *>(mainHash.table); }
+
+// Main-table store counters that the statistics show as "main TT stores &
+// shift" and "main TT 2nd level stores".
+extern std::uint64_t mainStoreShifts;
+extern std::uint64_t mainSecondLevelStores;
+
+// Probe used by the searches. Counts a probe in mainHash.probes and looks
+// at the bucket of the position (side to move as in the board record).
+//  - first slot holds the position: counts permHash.hits when the entry was
+//    preloaded (bound 0), otherwise mainHash.hits; returns that slot;
+//  - second slot holds it: sets *secondLevel to true (the caller counts its
+//    second-level hit statistic) and returns that slot;
+//  - otherwise returns nullptr.
+// *secondLevel, when given, is always written. Scores read from the entry
+// are converted with hashToScore.
+inline HashEntry *probeHash(const Board *b, bool *secondLevel = nullptr) {
+    ++mainHash.probes;
+    HashEntry *e = mainTable() + mainIndex(b->mainKey, b->sideToMove);
+    const std::uint32_t lock = lockOf(b->mainKey);
+    if (secondLevel) *secondLevel = false;
+    if (e[0].lock == lock) {
+        if (e[0].bound == BOUND_PRELOADED)
+            ++permHash.hits;
+        else
+            ++mainHash.hits;
+        return e;
+    }
+    if (e[1].lock == lock) {
+        if (secondLevel) *secondLevel = true;
+        return e + 1;
+    }
+    return nullptr;
+}
+
+// Uncounted look-up of an arbitrary key and side (e.g. a child position
+// whose key the caller formed itself): the matching slot of its bucket,
+// first slot first, or nullptr.
+inline HashEntry *findHashEntry(std::uint64_t key, std::int32_t side) {
+    HashEntry *e = mainTable() + mainIndex(key, side);
+    const std::uint32_t lock = lockOf(key);
+    if (e[0].lock == lock) return e;
+    if (e[1].lock == lock) return e + 1;
+    return nullptr;
+}
+
+// The stored best move of an entry as square codes, or false if none.
+inline bool hashMove(const HashEntry *e, int *from, int *to, int *type) {
+    if (e->from == 0 && e->to == 0) return false;
+    *from = static_cast<int>(e->from) * 4;
+    *to = static_cast<int>(e->to) * 4;
+    *type = static_cast<int>(e->moveType);
+    return true;
+}
+
+// (Re)allocates a table for at most `bytes` bytes (capped by physical
+// memory) and clears it. Requests too small for a usable table (zero,
+// negative, less than two buckets) give the smallest table.
 void allocHash(HashTable *t, std::int64_t bytes);
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal);
 void purgeHash();
+
+// Smallest table: two entries for caches, two buckets for the main table,
+// so that no mask is ever zero.
+inline constexpr std::uint32_t MIN_CACHE_ENTRIES = 2;
+inline constexpr std::uint32_t MIN_MAIN_ENTRIES = 4;
+
+// Deep results go on to the permanent hash file: when the hook is
+// installed, writeHash hands it every entry stored at depth >=
+// deepStoreMinDepth (1/256 ply), after the entry has been written.
+extern void (*deepStoreHook)(const Board *b, const HashEntry *e);
+extern std::int32_t deepStoreMinDepth;
+
+// Entries a request of `bytes` gives for entries of `entrySize` bytes:
+// the largest power of two that fits the request capped by physical
+// memory, at least minEntries, and small enough for the 32-bit size field.
+std::uint64_t tableEntriesFor(std::int64_t bytes, std::uint32_t entrySize, std::uint32_t minEntries);
+
+// Physical memory in bytes (page size * physical pages), 0 if unknown.
+std::uint64_t physicalMemoryBytes();

@@ -1,2 +1,3 @@
-// Placeholder: replaced by the engine's start-up and console loop.
-int main() { return 0; }
+#include "shell/console.h"
+
+int main(int argc, char **argv) { engineMain(argc, argv); }

@@ -1,0 +1,113 @@
+#include "control/engine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "board/make_move.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/time_control.h"
+
+std::mutex searchingMutex;
+std::condition_variable searchingCond;
+
+std::atomic<bool> workthreadLocked{false};
+std::atomic<bool> searchFini{false};
+std::atomic<bool> computerTurn{false};
+std::atomic<bool> pondering{false};
+std::atomic<int> pondermode{1};
+std::atomic<int> depthLimit{DEFAULT_DEPTH_LIMIT};
+Move ponderMoveOld;
+
+namespace {
+
+SearchState searchState = SearchState::idle;
+bool firstSearchStarted = false;
+
+// The root search clears stopSearch when it begins, so a stop that arrives
+// just before that is repeated at this interval until the search has ended.
+constexpr auto STOP_REPEAT_INTERVAL = std::chrono::milliseconds(1);
+
+} // namespace
+
+void workthread() {
+    std::unique_lock<std::mutex> lock(searchingMutex);
+    workthreadLocked = true;
+    initTC();
+    for (;;) {
+        searchingCond.wait(lock, [] { return searchState == SearchState::pending; });
+        searchState = SearchState::running;
+        searchingCond.notify_all();
+        lock.unlock();
+        searchm(depthLimit);
+        lock.lock();
+        searchState = SearchState::idle;
+        searchFini = true;
+        searchingCond.notify_all();
+    }
+}
+
+void startWorkthread() {
+    static std::once_flag created;
+    std::call_once(created, [] {
+        std::thread(workthread).detach();
+        while (!workthreadLocked) std::this_thread::yield();
+        // The thread releases the mutex only inside its wait.
+        std::lock_guard<std::mutex> handshake(searchingMutex);
+    });
+}
+
+void start() {
+    std::lock_guard<std::mutex> lock(searchingMutex);
+    if (searchState != SearchState::idle) return;
+    if (!firstSearchStarted) {
+        // The first search starts from fresh clocks and budgets.
+        firstSearchStarted = true;
+        initTC();
+        setTC();
+    }
+    searchState = SearchState::pending;
+    searchingCond.notify_all();
+}
+
+namespace {
+void stopSearchThread(bool cancelPending) {
+    std::unique_lock<std::mutex> lock(searchingMutex);
+    if (searchState == SearchState::pending) {
+        if (cancelPending) {
+            searchState = SearchState::idle;
+            return;
+        }
+        searchingCond.wait(lock, [] { return searchState != SearchState::pending; });
+    }
+    while (searchState == SearchState::running) {
+        stopSearch = true;
+        searchingCond.wait_for(lock, STOP_REPEAT_INTERVAL);
+    }
+}
+} // namespace
+
+void stop() { stopSearchThread(true); }
+void stopKeepingResult() { stopSearchThread(false); }
+
+bool stopped() {
+    std::lock_guard<std::mutex> lock(searchingMutex);
+    return searchState == SearchState::idle;
+}
+
+bool takeFinishedSearch() {
+    std::lock_guard<std::mutex> lock(searchingMutex);
+    if (!searchFini || searchState != SearchState::idle) return false;
+    searchFini = false;
+    return true;
+}
+
+void unPonder() {
+    if (!pondering) return;
+    stop();
+    deleteRep(&board);
+    board.sideToMove = -board.sideToMove;
+    undoMove(&board);
+    pondering = false;
+    searchFini = false;
+}

@@ -1,0 +1,57 @@
+// The search thread, the hand-over of work to it, and the engine state
+// flags shared by the console and the search thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "board/board.h"
+
+// Guards searchState. The search thread waits on searchingCond for work.
+extern std::mutex searchingMutex;
+extern std::condition_variable searchingCond;
+
+enum class SearchState {
+    idle,    // parked, waiting for a request
+    pending, // requested by start(), not yet picked up
+    running, // searchm is running on the search thread
+};
+
+extern std::atomic<bool> workthreadLocked;
+extern std::atomic<bool> searchFini;
+extern std::atomic<bool> computerTurn;
+extern std::atomic<bool> pondering;
+extern std::atomic<int> pondermode;
+// Depth limit of every search in 1/256 ply ("sd" lowers it, "new" resets it).
+inline constexpr int DEFAULT_DEPTH_LIMIT = 64 * 256;
+extern std::atomic<int> depthLimit;
+
+// The reply the running ponder search assumes.
+extern Move ponderMoveOld;
+
+// The search thread's body: parks, runs one root search per request.
+void workthread();
+// Creates the search thread and waits until it is parked. Idempotent.
+void startWorkthread();
+
+// Requests a search. A request while one is pending or running does nothing.
+void start();
+// Stops a running search and cancels a pending one; returns when none runs.
+void stop();
+// Stops the search so that its result is kept: a pending request is let
+// start first, so the search leaves its best move so far.
+void stopKeepingResult();
+// True when no search is pending or running.
+bool stopped();
+// Takes a finished search: true when searchFini was set and the thread is
+// idle; clears searchFini. The caller may then read the results.
+bool takeFinishedSearch();
+// Ends a ponder search and takes the assumed reply back.
+void unPonder();
+
+// Same move for the ponder-hit test: type, from and to agree.
+inline bool sameMove(const Move &a, const Move &b) {
+    return a.type == b.type && a.from == b.from && a.to == b.to;
+}
+inline bool isEmptyMove(const Move &m) { return m.from == 0 && m.to == 0; }

@@ -1,0 +1,179 @@
+#include "control/input_move.h"
+
+#include <algorithm>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/notation.h"
+#include "control/engine.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "search/options.h"
+#include "search/root.h"
+#include "search/time_control.h"
+#include "shell/output.h"
+
+Move mList[MAX_MOVES];
+Move *eList = mList;
+std::atomic<bool> positionInvalid{false};
+
+namespace {
+
+// Legal moves after the assumed reply, prepared before the ponder search
+// takes the board, so that a hit can refresh mList without touching it.
+Move ponderList[MAX_MOVES];
+int ponderListLength = 0;
+
+int legalMoves(Move *out) {
+    // Fresh check marks of the side to move, so the generator flags checks.
+    board.sideToMove = -board.sideToMove;
+    inCheckSig(&board);
+    board.sideToMove = -board.sideToMove;
+    Move pseudo[MAX_MOVES];
+    Move *end = movegen(&board, pseudo);
+    int n = 0;
+    int mover = board.sideToMove;
+    for (Move *p = pseudo; p < end; ++p) {
+        doMove(&board, p);
+        bool legal = !inCheck(&board, mover);
+        undoMove(&board);
+        if (legal) out[n++] = *p;
+    }
+    return n;
+}
+
+void moveListAfterSetUp() {
+    refreshMoveList();
+    board.rootEntry = board.undoTop;
+}
+
+// The legal move of mList with the same type, from and to, or null.
+const Move *listedMove(const Move &m) {
+    for (const Move *p = mList; p < eList; ++p)
+        if (sameMove(*p, m)) return p;
+    return nullptr;
+}
+
+void startPondering() {
+    if (!pondermode || mode != MODE_PLAY || isEmptyMove(ponderMove) || !roomForGameMove()) return;
+    const Move *reply = listedMove(ponderMove);
+    if (!reply) return;
+    Move assumed = *reply;
+    doMove(&board, &assumed);
+    board.sideToMove = -board.sideToMove;
+    ponderMoveOld = assumed;
+    insertRep(&board);
+    ponderListLength = legalMoves(ponderList);
+    pondering = true;
+    t1 = 0;
+    t0 = 0;
+    start();
+}
+
+} // namespace
+
+void refreshMoveList() { eList = mList + legalMoves(mList); }
+
+void installSetUpHook() { afterSetUpHook = moveListAfterSetUp; }
+
+int findTypedMove(const char *text, Move *out) { return str2move(text, out, mList, eList); }
+
+bool roomForGameMove() { return gamePlies(&board) < MAX_GAME_PLIES; }
+
+void makeGameMove(const Move &m) {
+    Move copy = m;
+    doMove(&board, &copy);
+    board.sideToMove = -board.sideToMove;
+    insertRep(&board);
+}
+
+void inputMove(const char *text) {
+    Move typed{};
+    if (positionInvalid || !findTypedMove(text, &typed)) {
+        output("\nillegal move: %s\n", text);
+        return;
+    }
+    if (!flags.xboardMode) output("\nmove %s accepted\n", text);
+
+    if (pondering) {
+        if (sameMove(typed, ponderMoveOld)) {
+            // Ponder hit: the running search becomes the engine's own.
+            setTC();
+            computerTurn = true;
+            pondering = false;
+            // The ponder search may already have ended and been dropped;
+            // then search the position again so the engine still moves.
+            if (stopped() && !searchFini) start();
+            std::copy(ponderList, ponderList + ponderListLength, mList);
+            eList = mList + ponderListLength;
+            return;
+        }
+        // Ponder miss: take the assumed reply back, make the real one.
+        stop();
+        searchFini = false;
+        deleteRep(&board);
+        board.sideToMove = -board.sideToMove;
+        undoMove(&board);
+        pondering = false;
+        if (!roomForGameMove()) {
+            output("\nillegal move (game too long): %s\n", text);
+            return;
+        }
+        makeGameMove(typed);
+        refreshMoveList();
+        setTC();
+        computerTurn = true;
+        start();
+        return;
+    }
+
+    if (!stopped()) {
+        // Thinking on its own move: the typed move is dropped.
+        if (mode == MODE_PLAY) return;
+        stop();
+        searchFini = false;
+    }
+    if (!roomForGameMove()) {
+        output("\nillegal move (game too long): %s\n", text);
+        return;
+    }
+    makeGameMove(typed);
+    refreshMoveList();
+    setTC();
+    computerTurn = true;
+    if (mode != MODE_FORCE) start();
+}
+
+void handleSearchEnd() {
+    if (!takeFinishedSearch()) return;
+    int m = mode;
+    if (m != MODE_PLAY && m != MODE_AUTO) return;
+    if (m == MODE_PLAY && !computerTurn) return;
+    if (pondering) return;
+
+    // The search's move, checked against the legal moves; should a search
+    // be stopped before it completed a root move, any legal move is better
+    // than claiming the game has ended.
+    const Move *chosen = isEmptyMove(returnMove) ? nullptr : listedMove(returnMove);
+    if (!chosen && eList > mList) chosen = mList;
+    if (!chosen) {
+        output("game has ended.");
+        if (m == MODE_PLAY) computerTurn = false;
+        return;
+    }
+    if (!roomForGameMove()) {
+        output("tellusererror Game too long\n");
+        if (m == MODE_PLAY) computerTurn = false;
+        return;
+    }
+    bool searchedMove = !isEmptyMove(returnMove) && sameMove(*chosen, returnMove);
+    Move played = searchedMove ? returnMove : *chosen;
+    output("move %s\n", moveToStr(&played));
+    makeGameMove(played);
+    setTC();
+    refreshMoveList();
+    if (m == MODE_PLAY) {
+        if (searchedMove) startPondering();
+        computerTurn = false;
+    }
+}

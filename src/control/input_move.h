@@ -1,0 +1,36 @@
+// Moves typed by the user or sent by the interface, the engine's own move,
+// and pondering on the opponent's time.
+#pragma once
+
+#include <atomic>
+
+#include "board/board.h"
+
+// Legal moves of the position shown to the user (the real position, also
+// while a ponder search has made an assumed reply on the board).
+extern Move mList[MAX_MOVES];
+extern Move *eList;
+
+// Set when a set-up text was rejected: every move is then refused until the
+// next successful set-up, so the engine never plays on from a position the
+// interface does not have.
+extern std::atomic<bool> positionInvalid;
+
+// Regenerates mList/eList from board, keeping only legal moves.
+void refreshMoveList();
+// Installs refreshMoveList as the set-up hook of the board module.
+void installSetUpHook();
+
+// Finds the legal move of the current list that text names; 1 on success.
+int findTypedMove(const char *text, Move *out);
+// True while the game may take one more move.
+bool roomForGameMove();
+
+// Handles a word that parse did not know (at most 6 characters).
+void inputMove(const char *text);
+
+// Makes a move of the game on board: doMove, side flip, repetition entry.
+void makeGameMove(const Move &m);
+
+// Console loop's end-of-search handling; call every turn of the loop.
+void handleSearchEnd();

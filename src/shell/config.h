@@ -1,0 +1,32 @@
+// Start-up settings: the processor clock and the configuration file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr int PATH_SIZE = 256;
+extern char permInfoFileName[PATH_SIZE];
+extern char permHashFileName[PATH_SIZE];
+extern char permTempFileName[PATH_SIZE];
+
+inline constexpr const char *CONFIG_FILE_NAME = "/etc/kelvoenginerc";
+inline constexpr const char *CPUINFO_FILE_NAME = "/proc/cpuinfo";
+
+// Size settings read from the configuration file, in bytes.
+struct TableSizes {
+    std::int64_t mainBytes = 16777216;
+    std::int64_t pawnBytes = 4194304;
+    std::int64_t pieceBytes = 4194304;
+    // Which of the three the file set; those become the start-up requests.
+    bool mainFromFile = false, pawnFromFile = false, pieceFromFile = false;
+};
+extern TableSizes configuredSizes;
+
+// Sets cpuclock (time control) from the "cpu MHz" line of the stream, 1000 when none.
+void readCpuClock(std::FILE *cpuinfo);
+// Default paths and sizes.
+void setConfigDefaults();
+// Applies every key line of the stream; the last occurrence of a key wins.
+void readConfig(std::FILE *config);
+// Tries one line (at most 254 characters) against the six keys.
+void applyConfigLine(const char *line);

@@ -1,0 +1,164 @@
+#include "shell/console.h"
+
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "control/engine.h"
+#include "control/input_move.h"
+#include "eval/eval_tables.h"
+#include "hash/keys.h"
+#include "hash/tables.h"
+#include "search/options.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/output.h"
+
+namespace {
+
+// Start-up table requests in bytes, used unless the configuration sets them.
+constexpr std::int64_t MAIN_TABLE_REQUEST = 33554432;
+constexpr std::int64_t CACHE_REQUEST = 8388608;
+// Longest wait for input before the loop looks at the search thread.
+constexpr long INPUT_POLL_MICROSECONDS = 100000;
+constexpr std::size_t READ_CHUNK = 4096;
+
+LineBuffer inputLine;
+
+void readStartUpFiles() {
+    if (std::FILE *cpuinfo = std::fopen(CPUINFO_FILE_NAME, "r")) {
+        readCpuClock(cpuinfo);
+        std::fclose(cpuinfo);
+    }
+    setConfigDefaults();
+    if (std::FILE *config = std::fopen(CONFIG_FILE_NAME, "r")) {
+        readConfig(config);
+        std::fclose(config);
+    }
+}
+
+void allocateTables() {
+    const TableSizes &s = configuredSizes;
+    mainHash.size = static_cast<std::uint32_t>(s.mainBytes);
+    pawnHash.size = static_cast<std::uint32_t>(s.pawnBytes);
+    whiteHash.size = static_cast<std::uint32_t>(s.pieceBytes);
+    blackHash.size = whiteHash.size;
+    allocHash(&mainHash, s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST);
+    allocHash(&pawnHash, s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST);
+    allocHash(&whiteHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    allocHash(&blackHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+}
+
+bool inputIsPipeOrSocket() {
+    struct stat status;
+    if (fstat(0, &status) != 0) return false;
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
+void chooseConsoleMode() {
+    if (inputIsPipeOrSocket()) std::signal(SIGINT, SIG_IGN);
+    // A terminal gets line mode as well until the screen exists.
+    flags.xboardMode = true;
+    unbufferOutput();
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+}
+
+void feedInput(const char *bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (addLineChar(&inputLine, bytes[i])) {
+            responseBuffer[0] = 0;
+            sepParse(inputLine.buf);
+            clearLine(&inputLine);
+        }
+    }
+}
+
+// One turn of the loop in line mode.
+void pollInput() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(0, &readable);
+    timeval timeout{0, INPUT_POLL_MICROSECONDS};
+    int ready = select(1, &readable, nullptr, nullptr, &timeout);
+    if (ready < 0 && errno == EINTR) return;
+    if (ready == 0) return;
+    char bytes[READ_CHUNK];
+    ssize_t n = read(0, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+        // End of input or a read error: nobody can talk to the engine any more.
+        if (inputLine.length) {
+            sepParse(inputLine.buf);
+            clearLine(&inputLine);
+        }
+        quitEngine();
+    }
+    feedInput(bytes, static_cast<std::size_t>(n));
+}
+
+} // namespace
+
+bool addLineChar(LineBuffer *line, char c) {
+    if (line->length == MAX_LINE_CHARS - 1) {
+        line->buf[line->length++] = c;
+        line->buf[line->length] = 0;
+        return true;
+    }
+    if (c == '\n') return true;
+    line->buf[line->length++] = c;
+    line->buf[line->length] = 0;
+    return false;
+}
+
+void clearLine(LineBuffer *line) {
+    line->length = 0;
+    line->buf[0] = 0;
+}
+
+void sepParse(const char *line) {
+    std::vector<std::string> words;
+    const char *start = line;
+    for (const char *p = line;; ++p) {
+        if (*p == ' ' || *p == 0) {
+            words.emplace_back(start, p);
+            if (*p == 0) break;
+            start = p + 1;
+        }
+    }
+    // An empty line has no words at all.
+    if (words.size() == 1 && words[0].empty()) words.clear();
+    std::vector<char *> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string &w : words) pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+    parse(pointers.data());
+}
+
+void engineMain(int argc, char **argv) {
+    readStartUpFiles();
+    initEval();
+    initHash();
+    allocateTables();
+    installSetUpHook();
+    initBoard();
+    startWorkthread();
+    chooseConsoleMode();
+
+    std::vector<char *> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    arguments.push_back(nullptr);
+    parse(arguments.data());
+    flags.log = false;
+
+    for (;;) {
+        pollInput();
+        handleSearchEnd();
+    }
+}
