@@ -22,6 +22,8 @@ std::uint64_t solutionTime = 0;
 std::uint64_t solutionMoves = 0;
 float bookLimit = 0.25f;
 RootSearchHooks rootHooks{};
+Move rootMoveList[MAX_MOVES];
+int rootMoveCount = 0;
 
 namespace {
 
@@ -141,6 +143,7 @@ void searchm(int maxDepth) {
     ponderMove = Move{};
     returnMove = Move{};
     b->rootEntry = b->undoTop;
+    rootMoveCount = 0;
     stats.quiesceMoves = 0;
     stats.searchMoves = 0;
     stats.quiesceGenerated = 0;
@@ -161,9 +164,10 @@ void searchm(int maxDepth) {
     eval(b);
     b->whiteCheckStamp = 1;
     b->blackCheckStamp = 1;
-    Move list[MAX_MOVES];
-    Move *end = movegen(b, list);
-    int count = static_cast<int>(end - list);
+    Move *const list = rootMoveList;
+    Move *const end = movegen(b, list);
+    int &count = rootMoveCount;
+    count = static_cast<int>(end - list);
     stats.searchGenerated += static_cast<std::uint64_t>(count);
     if (count > 1) sort(list, end - 1, side);
 

@@ -31,9 +31,6 @@ namespace {
 // A null move needs this much material (rook 10, bishop and knight 6,
 // queen 18, pawn 1) on the side to move: with less, zugzwang is too likely.
 constexpr int NULL_MOVE_MATERIAL = 10;
-// Below this many moves in a list every move is searched half a ply deeper.
-constexpr int FEW_MOVES = 10;
-constexpr int FEW_MOVES_EXTENSION = 128;
 // Depth from which the children's table entries are looked at before any
 // move is made, and from which a missing table move is searched for.
 constexpr int ETC_MIN_DEPTH = 3 * ONE_PLY;
@@ -231,17 +228,11 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     float a = alpha;
     bool noMove = true;
     const Move *bestMove = &NO_MOVE;
-    const bool fewMoves = count <= FEW_MOVES;
 
     // 14.
     for (Move *m = list; m < end; m++) {
-        int ext = 0;
-        if (m->givesCheck) {
-            ++stats.checkExtensions;
-            ext = std::min(extCheck, extLevel * extCheck / depth);
-        }
-        if (fewMoves) ext = std::max(ext, FEW_MOVES_EXTENSION);
-        const int next = depth - ONE_PLY + ext;
+        if (m->givesCheck) ++stats.checkExtensions;
+        const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth);
 
         float s;
         if (next > 0 && b->undoTop < b->plyLimit) {
