@@ -1,8 +1,10 @@
 // Root search with iterative deepening.
 #include "search/root.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/make_move.h"
 #include "eval/eval.h"
@@ -160,8 +162,12 @@ void searchm(int maxDepth) {
     if (playFromBook()) return;
 
     // 5. Square tables of this root, fresh check stamps (so the root moves
-    // carry no check flag), the root moves in static order.
+    // carry no check flag), the root moves in static order. The stamps
+    // start again from values earlier searches used; marks those searches
+    // left would count again and give moves check flags they do not have,
+    // so they are cleared.
     eval(b);
+    std::memset(b->checkMark, 0, sizeof b->checkMark);
     b->whiteCheckStamp = 1;
     b->blackCheckStamp = 1;
     Move *const list = rootMoveList;
@@ -188,6 +194,7 @@ void searchm(int maxDepth) {
         stats.bestRootScore = -MATE_SCORE;
         b->plyLimit = b->undoTop + ROOT_PLY_LIMIT;
         float alpha = -ROOT_BOUND;
+        bool scored = false;
         for (int i = 0; i < count;) {
             stats.rootMoveIndex = i;
             const Move m = list[i];
@@ -209,6 +216,7 @@ void searchm(int maxDepth) {
             int position = i;
             bool mateFound = false;
             if (v > stats.bestRootScore && !stopped()) {
+                scored = true;
                 returnMove = m;
                 stats.bestRootMove = m;
                 stats.bestRootScore = v;
@@ -237,6 +245,10 @@ void searchm(int maxDepth) {
             i++;
         }
         stats.rootMoves = count;
+
+        // An iteration stopped before its first move was scored leaves the
+        // result of the one before, whose move returnMove still holds.
+        if (!scored && !firstIteration) stats.bestRootScore = stats.previousRootScore.load();
 
         if (firstIteration) {
             firstIteration = false;

@@ -53,14 +53,20 @@ void watchFlush() {
     if (watch.mated) watch.flushesAfterMate++;
 }
 
-TEST_F(RootSearch, MateInTwoScores511AndEndsItsIterationAtOnce) {
-    watch = Watch{};
-    rootHooks.postLines = watchPost;
-    rootHooks.flushHash = watchFlush;
+TEST_F(RootSearch, MateInTwoScores511) {
     load("kbK5/pp6/1P6/8/8/8/8/R7 w - -");
     searchm(16384);
     EXPECT_EQ(moveName(returnMove), "a1a6");
     EXPECT_EQ(stats.bestRootScore, MATE_SCORE - 1);
+}
+
+TEST_F(RootSearch, AMateFoundBeyondTwoPliesEndsTheIterationAtOnce) {
+    watch = Watch{};
+    rootHooks.postLines = watchPost;
+    rootHooks.flushHash = watchFlush;
+    load("6k1/5p1p/6p1/8/8/8/5PPP/2Q1R1K1 w - -");
+    searchm(16384);
+    EXPECT_GT(stats.bestRootScore, ROOT_BOUND);
     ASSERT_TRUE(watch.mated);
     EXPECT_GT(watch.mateDepth, 512);
     EXPECT_EQ(stats.iterationDepth, watch.mateDepth);
@@ -127,13 +133,11 @@ TEST_F(RootSearch, AStopBeforeAnyRootMoveIsDoneStillLeavesALegalMove) {
     EXPECT_TRUE(isLegalHere(returnMove)) << moveName(returnMove);
 }
 
-void watchFront() {
-    // At every new best move the list starts with it.
-    if (rootMoveCount > 0 && !(rootMoveList[0].from == stats.bestRootMove.from &&
-                               rootMoveList[0].to == stats.bestRootMove.to))
-        watch.frontViolations++;
-}
 void watchFirstMove() {
+    // After every root move the list starts with the best move so far.
+    if (!(rootMoveList[0].from == stats.bestRootMove.from &&
+          rootMoveList[0].to == stats.bestRootMove.to))
+        watch.frontViolations++;
     const int iteration = (stats.iterationDepth - 512) / 256;
     if (stats.rootMoveIndex == 0 && iteration > 0) {
         // The first move of an iteration is the best of the one before.
@@ -148,7 +152,6 @@ void watchFirstMove() {
 
 TEST_F(RootSearch, BestMovesGoToTheFrontOfTheList) {
     watch = Watch{};
-    rootHooks.postLines = watchFront;
     rootHooks.flushHash = watchFirstMove;
     load(benchPos[0]);
     searchm(1280);
@@ -253,7 +256,9 @@ TEST_F(RootSearch, FixedDepthSearchesAreReproducible) {
         const Move move = returnMove;
         const float score = stats.bestRootScore;
         const std::uint64_t count = nodes();
-        if (c.best) EXPECT_EQ(moveName(move), c.best) << c.fen;
+        if (c.best) {
+            EXPECT_EQ(moveName(move), c.best) << c.fen;
+        }
         load(c.fen);
         searchm(1024);
         EXPECT_EQ(moveName(returnMove), moveName(move)) << c.fen;

@@ -69,6 +69,7 @@ class SearchTest : public ::testing::Test {
         eval(&board);
         board.rootEntry = board.undoTop;
         board.plyLimit = board.undoTop + MAX_SEARCH_PLY;
+        std::memset(board.checkMark, 0, sizeof board.checkMark);
         board.whiteCheckStamp = 1;
         board.blackCheckStamp = 1;
         stopSearch = false;

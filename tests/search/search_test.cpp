@@ -29,9 +29,9 @@ TEST_F(MainSearch, MateScoresComeBackFromTheTableUnchanged) {
     prepareNode();
     const float first = searchNode(768);
     EXPECT_EQ(first, MATE_SCORE - 1);
-    const std::uint64_t exact = stats.exactReturns;
+    const std::uint64_t made = nodes();
     EXPECT_EQ(searchNode(768), first);
-    EXPECT_EQ(stats.exactReturns, exact + 1);
+    EXPECT_EQ(nodes(), made); // answered by the table
 }
 
 TEST_F(MainSearch, RepetitionAndFiftyMovesAreDrawsBeforeTheTableProbe) {
@@ -62,12 +62,12 @@ TEST_F(MainSearch, RepetitionAndFiftyMovesAreDrawsBeforeTheTableProbe) {
 // its caller hands it; a node that may pass does not.
 class NullMove : public SearchTest {
   protected:
-    std::uint64_t treeSize(const char *fen, int nullReduction) {
+    std::pair<std::uint64_t, std::uint64_t> treeSize(const char *fen, int nullReduction) {
         load(fen);
         prepareNode();
-        const std::uint64_t before = nodes();
+        const std::uint64_t before = nodes(), tries = stats.nullTries;
         searchNode(1024, -ROOT_BOUND, ROOT_BOUND, nullReduction);
-        return nodes() - before;
+        return {nodes() - before, stats.nullTries - tries};
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(NullMove, AFailHighCountsOnlyWhenTheVerificationReachesBeta) {
         prepareNode();
         const std::uint64_t tries = stats.nullTries, cuts = stats.nullCutoffs,
                             fails = stats.nullFails;
-        searchNode(1536, -ROOT_BOUND, ROOT_BOUND, maxNullMove, c.verify);
+        searchNode(2048, -ROOT_BOUND, ROOT_BOUND, maxNullMove, c.verify);
         // Every try either fails low, cuts, or is refuted by its verification.
         const std::uint64_t rejected =
             (stats.nullTries - tries) - (stats.nullCutoffs - cuts) - (stats.nullFails - fails);
@@ -133,6 +133,7 @@ TEST_F(Quiescence, WithoutCapturesItStoresTheBestOfAlphaAndStandPat) {
     load("4k3/8/8/8/8/8/4P3/4K3 w - -");
     prepareNode();
     const float standPat = searchq(&board, -ROOT_BOUND, ROOT_BOUND, 0);
+    purgeHash();
     EXPECT_EQ(searchq(&board, standPat + 2.0f, ROOT_BOUND, 0), standPat + 2.0f);
     const HashEntry *e = findHashEntry(board.mainKey, board.sideToMove);
     ASSERT_NE(e, nullptr);
