@@ -12,3 +12,11 @@
 std::string boardDifference(const Board *b);
 
 inline bool boardIsConsistent(const Board *b) { return boardDifference(b).empty(); }
+
+// For make/unmake call sites: checks in debug builds, nothing in release.
+#ifndef NDEBUG
+#include <cassert>
+#define ASSERT_BOARD_CONSISTENT(b) assert(boardIsConsistent(b))
+#else
+#define ASSERT_BOARD_CONSISTENT(b) ((void)0)
+#endif

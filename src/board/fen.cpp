@@ -188,7 +188,7 @@ bool parseEPD(const char *text, ParsedPosition &pos) {
 
 int importEPD(const char *text) {
     ParsedPosition pos;
-    if (!parseEPD(text, pos)) {
+    if (text == nullptr || !parseEPD(text, pos)) {
         initBoard();
         return 1;
     }

@@ -16,7 +16,7 @@ protected:
 };
 
 std::string written() {
-    char text[96];
+    char text[EPD_BUFFER_SIZE];
     convert2EPD(&board, text);
     return text;
 }

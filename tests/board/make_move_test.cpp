@@ -86,7 +86,7 @@ TEST_F(MakeMove, EachMoveTypeGivesItsPositionAndIsTakenBackExactly) {
         board.halfmoveClock = 7;
         BoardSnapshot before(&board);
         play(c.move);
-        char text[96];
+        char text[EPD_BUFFER_SIZE];
         convert2EPD(&board, text);
         EXPECT_STREQ(text, c.after);
         EXPECT_EQ(board.halfmoveClock, c.halfmoveClock == 0 ? 0 : 8);
