@@ -9,9 +9,40 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
 #include "eval_test_util.h"
 
 namespace {
+
+// Runs a test in a directory of its own, so that the evaluation dump of
+// tests running in parallel does not get in its way.
+class PrivateDirectory {
+public:
+    PrivateDirectory() {
+        if (!getcwd(previous_, sizeof previous_)) previous_[0] = 0;
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-eval-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            path_ = pattern;
+            if (chdir(path_.c_str()) != 0) path_.clear();
+        }
+    }
+    ~PrivateDirectory() {
+        if (previous_[0] && chdir(previous_) != 0) return;
+        if (!path_.empty()) {
+            std::remove((path_ + "/eval.csv").c_str());
+            rmdir(path_.c_str());
+        }
+    }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    char previous_[PATH_MAX];
+    std::string path_;
+};
 
 // Sum of the values of the pieces on the board, from scratch.
 float materialSum() {
@@ -99,6 +130,8 @@ TEST_F(StaticEval, TradeIncentiveMakesExchangesPayForTheSideAhead) {
 }
 
 TEST_F(StaticEval, DrawnMaterialLeavesTheTableAlone) {
+    PrivateDirectory dir;
+    ASSERT_TRUE(dir.ok());
     for (const char *fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/2B1K3 w - -",
                             "4k3/8/8/2n5/8/8/8/4K3 b - -", "4k3/3b4/8/8/8/8/8/2N1K3 w - -",
                             "2b1k3/8/8/8/8/8/8/2B1K3 w - -"}) {
@@ -114,6 +147,8 @@ TEST_F(StaticEval, DrawnMaterialLeavesTheTableAlone) {
 }
 
 TEST_F(StaticEval, DumpHoldsNinetySixLinesOfEightValues) {
+    PrivateDirectory dir;
+    ASSERT_TRUE(dir.ok());
     setUp(INITIAL_POSITION);
     std::ifstream in("eval.csv");
     ASSERT_TRUE(in.good());
@@ -167,7 +202,7 @@ TEST_F(StaticEval, KingBishopKnightDrivesTheBareKingToTheBishopsCorner) {
     setUp("1k6/2B5/1K6/8/8/8/8/6N1 b - -");
     EXPECT_LT(rootScore(), previous);
     // With a light-squared bishop the preference turns around.
-    setUp("8/8/8/8/8/1K1B4/8/1k4N1 w - -");
+    setUp("8/8/8/8/8/1K3B2/8/1k4N1 w - -");
     const float lightBishopA1 = rootScore();
     setUp("1k6/5B2/1K6/8/8/8/8/6N1 w - -");
     EXPECT_GT(rootScore(), lightBishopA1);
