@@ -16,25 +16,29 @@ using boardaccess::squaresA1;
 
 namespace {
 
-// A ray from s: a neighbour of one of the near kinds, or the first occupied
-// square along the ray holding one of the two sliders, attacks s.
+// Half of the square word `offset` bytes (a square-code step) from `at`.
+inline std::int16_t halfAt(const char *at, int offset) { return lowHalf(at, offset); }
+
+// A ray from the square at `at`: a neighbour of one of the near kinds, or
+// the first occupied square along the ray holding one of the two sliders,
+// attacks it.
 template <int STEP>
-inline bool rayHit(const char *a1, int s, std::int16_t slider1, std::int16_t slider2,
-                   std::int16_t near1, std::int16_t near2) {
-    int t = s + STEP;
-    std::int16_t half = lowHalf(a1, t);
+inline bool rayHit(const char *at, std::int16_t slider1, std::int16_t slider2, std::int16_t near1,
+                   std::int16_t near2) {
+    const char *p = at + STEP;
+    std::int16_t half = halfAt(p, 0);
     if (half != 0)
         return half == slider1 || half == slider2 || half == near1 || half == near2;
     do {
-        t += STEP;
-        half = lowHalf(a1, t);
+        p += STEP;
+        half = halfAt(p, 0);
     } while (half == 0);
     return half == slider1 || half == slider2;
 }
 
 // Is square s attacked by a piece of colour BY (+1 white, -1 black)?
 template <int BY> int attackedBy(const Board *b, int s) {
-    const char *a1 = squaresA1(b);
+    const char *at = squaresA1(b) + s;
     constexpr std::int16_t knight = scaled(BY * KNIGHT);
     constexpr std::int16_t rook = scaled(BY * ROOK);
     constexpr std::int16_t bishop = scaled(BY * BISHOP);
@@ -42,28 +46,29 @@ template <int BY> int attackedBy(const Board *b, int s) {
     constexpr std::int16_t pawn = scaled(BY * PAWN);
     constexpr std::int16_t king = scaled(BY * KING);
 
-    if (lowHalf(a1, s + 132) == knight || lowHalf(a1, s + 72) == knight ||
-        lowHalf(a1, s + 124) == knight || lowHalf(a1, s + 56) == knight ||
-        lowHalf(a1, s - 132) == knight || lowHalf(a1, s - 72) == knight ||
-        lowHalf(a1, s - 124) == knight || lowHalf(a1, s - 56) == knight)
+    // All eight knight squares at once: one branch instead of eight.
+    const bool knightHit = (halfAt(at, 132) == knight) | (halfAt(at, 72) == knight) |
+                           (halfAt(at, 124) == knight) | (halfAt(at, 56) == knight) |
+                           (halfAt(at, -132) == knight) | (halfAt(at, -72) == knight) |
+                           (halfAt(at, -124) == knight) | (halfAt(at, -56) == knight);
+    if (knightHit)
         return 1;
 
-    if (rayHit<4>(a1, s, rook, queen, king, king) || rayHit<64>(a1, s, rook, queen, king, king) ||
-        rayHit<-4>(a1, s, rook, queen, king, king) || rayHit<-64>(a1, s, rook, queen, king, king))
+    if (rayHit<4>(at, rook, queen, king, king) || rayHit<64>(at, rook, queen, king, king) ||
+        rayHit<-4>(at, rook, queen, king, king) || rayHit<-64>(at, rook, queen, king, king))
         return 1;
 
     // White pawns attack from below the square, black pawns from above.
     if constexpr (BY > 0) {
-        if (rayHit<-60>(a1, s, bishop, queen, king, pawn) ||
-            rayHit<-68>(a1, s, bishop, queen, king, pawn) ||
-            rayHit<68>(a1, s, bishop, queen, king, king) ||
-            rayHit<60>(a1, s, bishop, queen, king, king))
+        if (rayHit<-60>(at, bishop, queen, king, pawn) ||
+            rayHit<-68>(at, bishop, queen, king, pawn) ||
+            rayHit<68>(at, bishop, queen, king, king) || rayHit<60>(at, bishop, queen, king, king))
             return 1;
     } else {
-        if (rayHit<68>(a1, s, bishop, queen, king, pawn) ||
-            rayHit<60>(a1, s, bishop, queen, king, pawn) ||
-            rayHit<-60>(a1, s, bishop, queen, king, king) ||
-            rayHit<-68>(a1, s, bishop, queen, king, king))
+        if (rayHit<68>(at, bishop, queen, king, pawn) ||
+            rayHit<60>(at, bishop, queen, king, pawn) ||
+            rayHit<-60>(at, bishop, queen, king, king) ||
+            rayHit<-68>(at, bishop, queen, king, king))
             return 1;
     }
     return 0;
