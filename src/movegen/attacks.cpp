@@ -1,6 +1,222 @@
-// Placeholder: replaced by attack detection.
+// Square attack tests and the check detector.
+//
+// Every test looks outward from the square in question, one direction at a
+// time, with no direction tables: the border cells stop every ray and every
+// knight jump, and each square costs one load of a square-word half and a
+// comparison against a scaled piece code.
 #include "movegen/attacks.h"
-int attackw(const Board *, int) { return 0; }
-int attackb(const Board *, int) { return 0; }
-int inCheck(const Board *, int) { return 0; }
-int inCheckSig(Board *) { return 0; }
+
+#include "movegen/board_access.h"
+
+using boardaccess::lowHalf;
+using boardaccess::markRow;
+using boardaccess::scaled;
+using boardaccess::setMark;
+using boardaccess::squaresA1;
+
+namespace {
+
+// Half of the square word `offset` bytes (a square-code step) from `at`.
+inline std::int16_t halfAt(const char *at, int offset) { return lowHalf(at, offset); }
+
+// A ray from the square at `at`: a neighbour of one of the near kinds, or
+// the first occupied square along the ray holding one of the two sliders,
+// attacks it.
+template <int STEP>
+inline bool rayHit(const char *at, std::int16_t slider1, std::int16_t slider2, std::int16_t near1,
+                   std::int16_t near2) {
+    const char *p = at + STEP;
+    std::int16_t half = halfAt(p, 0);
+    if (half != 0)
+        return half == slider1 || half == slider2 || half == near1 || half == near2;
+    do {
+        p += STEP;
+        half = halfAt(p, 0);
+    } while (half == 0);
+    return half == slider1 || half == slider2;
+}
+
+// Is square s attacked by a piece of colour BY (+1 white, -1 black)?
+template <int BY> int attackedBy(const Board *b, int s) {
+    const char *at = squaresA1(b) + s;
+    constexpr std::int16_t knight = scaled(BY * KNIGHT);
+    constexpr std::int16_t rook = scaled(BY * ROOK);
+    constexpr std::int16_t bishop = scaled(BY * BISHOP);
+    constexpr std::int16_t queen = scaled(BY * QUEEN);
+    constexpr std::int16_t pawn = scaled(BY * PAWN);
+    constexpr std::int16_t king = scaled(BY * KING);
+
+    // All eight knight squares at once: one branch instead of eight.
+    const bool knightHit = (halfAt(at, 132) == knight) | (halfAt(at, 72) == knight) |
+                           (halfAt(at, 124) == knight) | (halfAt(at, 56) == knight) |
+                           (halfAt(at, -132) == knight) | (halfAt(at, -72) == knight) |
+                           (halfAt(at, -124) == knight) | (halfAt(at, -56) == knight);
+    if (knightHit)
+        return 1;
+
+    if (rayHit<4>(at, rook, queen, king, king) || rayHit<64>(at, rook, queen, king, king) ||
+        rayHit<-4>(at, rook, queen, king, king) || rayHit<-64>(at, rook, queen, king, king))
+        return 1;
+
+    // White pawns attack from below the square, black pawns from above.
+    if constexpr (BY > 0) {
+        if (rayHit<-60>(at, bishop, queen, king, pawn) ||
+            rayHit<-68>(at, bishop, queen, king, pawn) ||
+            rayHit<68>(at, bishop, queen, king, king) || rayHit<60>(at, bishop, queen, king, king))
+            return 1;
+    } else {
+        if (rayHit<68>(at, bishop, queen, king, pawn) ||
+            rayHit<60>(at, bishop, queen, king, pawn) ||
+            rayHit<-60>(at, bishop, queen, king, king) ||
+            rayHit<-68>(at, bishop, queen, king, king))
+            return 1;
+    }
+    return 0;
+}
+
+// The rows an enemy's checking squares are marked in, with the stamp that
+// makes those marks current.
+struct MarkRows {
+    char *rook;
+    char *bishop;
+    char *queen;
+    char *knight;
+    char *pawn;
+    std::int32_t stamp;
+};
+
+// Straight ray from the king K: an enemy rook or queen at its first occupied
+// square, or an enemy king next to K, gives check. Otherwise every square a
+// rook or queen could check from (the empty ones and the first occupied one)
+// is marked.
+template <int STEP>
+inline bool straightCheck(const char *a1, int k, const MarkRows &rows, std::int16_t rook,
+                          std::int16_t queen, std::int16_t king) {
+    int n = k + STEP;
+    std::int16_t half = lowHalf(a1, n);
+    if (half != 0) {
+        if (half == king || half == rook || half == queen)
+            return true;
+    } else {
+        for (;;) {
+            setMark(rows.rook, n, rows.stamp);
+            setMark(rows.queen, n, rows.stamp);
+            n += STEP;
+            half = lowHalf(a1, n);
+            if (half != 0)
+                break;
+        }
+        if (half == rook || half == queen)
+            return true;
+    }
+    setMark(rows.rook, n, rows.stamp);
+    setMark(rows.queen, n, rows.stamp);
+    return false;
+}
+
+// Diagonal ray from the king K; WITH_PAWN for the two diagonals an enemy
+// pawn attacks along, where the neighbour is also marked for pawns.
+template <int STEP, bool WITH_PAWN>
+inline bool diagonalCheck(const char *a1, int k, const MarkRows &rows, std::int16_t bishop,
+                          std::int16_t queen, std::int16_t king, std::int16_t pawn) {
+    int n = k + STEP;
+    std::int16_t half = lowHalf(a1, n);
+    if (half != 0) {
+        if (half == king || half == bishop || half == queen || (WITH_PAWN && half == pawn))
+            return true;
+        if constexpr (WITH_PAWN)
+            setMark(rows.pawn, n, rows.stamp);
+    } else {
+        if constexpr (WITH_PAWN)
+            setMark(rows.pawn, n, rows.stamp);
+        for (;;) {
+            setMark(rows.bishop, n, rows.stamp);
+            setMark(rows.queen, n, rows.stamp);
+            n += STEP;
+            half = lowHalf(a1, n);
+            if (half != 0)
+                break;
+        }
+        if (half == bishop || half == queen)
+            return true;
+    }
+    setMark(rows.bishop, n, rows.stamp);
+    setMark(rows.queen, n, rows.stamp);
+    return false;
+}
+
+// Check test of the king of colour SIDE, marking the enemy's checking squares.
+template <int SIDE> int checkAndMark(Board *b) {
+    constexpr int ENEMY = -SIDE;
+    std::int32_t &stampField = ENEMY > 0 ? b->whiteCheckStamp : b->blackCheckStamp;
+    // Unsigned arithmetic: the stamp may wrap in a very long search.
+    const auto stamp =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(stampField) + 2u);
+    stampField = stamp;
+
+    const MarkRows rows{markRow(b, ENEMY * ROOK),   markRow(b, ENEMY * BISHOP),
+                        markRow(b, ENEMY * QUEEN),  markRow(b, ENEMY * KNIGHT),
+                        markRow(b, ENEMY * PAWN),   stamp};
+    const char *a1 = squaresA1(b);
+    const int k = b->pieceList[SIDE * KING + 6].squares[0];
+    constexpr std::int16_t knight = scaled(ENEMY * KNIGHT);
+    constexpr std::int16_t rook = scaled(ENEMY * ROOK);
+    constexpr std::int16_t bishop = scaled(ENEMY * BISHOP);
+    constexpr std::int16_t queen = scaled(ENEMY * QUEEN);
+    constexpr std::int16_t pawn = scaled(ENEMY * PAWN);
+    constexpr std::int16_t king = scaled(ENEMY * KING);
+
+#define KELVO_KNIGHT_CHECK(step)                                                                   \
+    do {                                                                                           \
+        if (lowHalf(a1, k + (step)) == knight)                                                     \
+            return 1;                                                                              \
+        setMark(rows.knight, k + (step), stamp);                                                   \
+    } while (0)
+    KELVO_KNIGHT_CHECK(132);
+    KELVO_KNIGHT_CHECK(72);
+    KELVO_KNIGHT_CHECK(124);
+    KELVO_KNIGHT_CHECK(56);
+    KELVO_KNIGHT_CHECK(-132);
+    KELVO_KNIGHT_CHECK(-72);
+    KELVO_KNIGHT_CHECK(-124);
+    KELVO_KNIGHT_CHECK(-56);
+#undef KELVO_KNIGHT_CHECK
+
+    if (straightCheck<4>(a1, k, rows, rook, queen, king) ||
+        straightCheck<64>(a1, k, rows, rook, queen, king) ||
+        straightCheck<-4>(a1, k, rows, rook, queen, king) ||
+        straightCheck<-64>(a1, k, rows, rook, queen, king))
+        return 1;
+
+    if constexpr (SIDE > 0) {
+        // Black pawns check a white king from above it.
+        if (diagonalCheck<68, true>(a1, k, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<60, true>(a1, k, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<-60, false>(a1, k, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<-68, false>(a1, k, rows, bishop, queen, king, pawn))
+            return 1;
+    } else {
+        if (diagonalCheck<-60, true>(a1, k, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<-68, true>(a1, k, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<68, false>(a1, k, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<60, false>(a1, k, rows, bishop, queen, king, pawn))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int attackw(const Board *b, int square) { return attackedBy<1>(b, square); }
+
+int attackb(const Board *b, int square) { return attackedBy<-1>(b, square); }
+
+int inCheck(const Board *b, int side) {
+    if (side > 0)
+        return attackedBy<-1>(b, b->pieceList[KING + 6].squares[0]);
+    return attackedBy<1>(b, b->pieceList[-KING + 6].squares[0]);
+}
+
+int inCheckSig(Board *b) {
+    return b->sideToMove > 0 ? checkAndMark<1>(b) : checkAndMark<-1>(b);
+}
