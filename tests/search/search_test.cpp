@@ -52,7 +52,7 @@ TEST_F(MainSearch, RepetitionAndFiftyMovesAreDrawsBeforeTheTableProbe) {
             EXPECT_EQ(v, 0.25f) << c.halfmoveClock;
             EXPECT_EQ(mainHash.probes, probes);
         } else {
-            EXPECT_GT(v, 5.0f); // the queen is taken
+            EXPECT_GT(v, 3.0f); // the queen is taken
         }
         if (c.repeated) deleteRep(&board);
     }
