@@ -93,7 +93,7 @@ TEST_F(NullMove, AFailHighCountsOnlyWhenTheVerificationReachesBeta) {
         prepareNode();
         const std::uint64_t tries = stats.nullTries, cuts = stats.nullCutoffs,
                             fails = stats.nullFails;
-        searchNode(2048, -ROOT_BOUND, ROOT_BOUND, maxNullMove, c.verify);
+        searchNode(2304, -ROOT_BOUND, ROOT_BOUND, maxNullMove, c.verify);
         // Every try either fails low, cuts, or is refuted by its verification.
         const std::uint64_t rejected =
             (stats.nullTries - tries) - (stats.nullCutoffs - cuts) - (stats.nullFails - fails);
