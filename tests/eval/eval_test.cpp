@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -100,6 +101,62 @@ TEST_F(StaticEval, MirroredPositionsScoreZero) {
                               -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
                         << fen << " code " << c;
     }
+}
+
+// Random positions equal to their own mirror image, over all game phases.
+TEST_F(StaticEval, RandomMirroredPositionsScoreZero) {
+    std::mt19937 rng(7);
+    int tested = 0;
+    for (int round = 0; round < 400; ++round) {
+        char grid[8][8];
+        std::memset(grid, 0, sizeof grid);
+        auto place = [&](char piece, int lowRank, int highRank) {
+            for (int tries = 0; tries < 20; ++tries) {
+                const int r = lowRank + static_cast<int>(rng() % (highRank - lowRank + 1));
+                const int f = static_cast<int>(rng() % 8);
+                if (grid[r][f] == 0) {
+                    grid[r][f] = piece;
+                    return;
+                }
+            }
+        };
+        place('K', 0, 3);
+        const int pieces = static_cast<int>(rng() % 12);
+        for (int k = 0; k < pieces; ++k) place("RBQNPP"[rng() % 6], 0, 3);
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 8; ++f)
+                if (grid[r][f] == 'P' && r == 0) grid[r][f] = 0;
+        for (int r = 0; r < 4; ++r)
+            for (int f = 0; f < 8; ++f)
+                if (grid[r][f]) grid[7 - r][f] = static_cast<char>(grid[r][f] - 'A' + 'a');
+        std::string fen;
+        for (int r = 7; r >= 0; --r) {
+            int empty = 0;
+            for (int f = 0; f < 8; ++f) {
+                if (!grid[r][f]) {
+                    ++empty;
+                    continue;
+                }
+                if (empty) fen += static_cast<char>('0' + empty);
+                empty = 0;
+                fen += grid[r][f];
+            }
+            if (empty) fen += static_cast<char>('0' + empty);
+            if (r) fen += '/';
+        }
+        for (const char *side : {" w - -", " b - -"}) {
+            if (importEPD((fen + side).c_str()) != 0) continue; // a king left in check
+            ++tested;
+            ASSERT_EQ(rootScore(), 0.0f) << fen << side;
+            for (int c = 1; c <= 6; ++c)
+                for (int r = 0; r < 8; ++r)
+                    for (int f = 0; f < 8; ++f)
+                        ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
+                                  -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
+                            << fen << " code " << c;
+        }
+    }
+    EXPECT_GT(tested, 200);
 }
 
 TEST_F(StaticEval, RootScoreIsTheSumOverThePiecesPlusTheTradeIncentive) {
