@@ -6,12 +6,44 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
 
 #include "eval_test_util.h"
 
 namespace {
+
+// Runs a test in a directory of its own, so that the evaluation dump of
+// tests running in parallel does not get in its way.
+class PrivateDirectory {
+public:
+    PrivateDirectory() {
+        if (!getcwd(previous_, sizeof previous_)) previous_[0] = 0;
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-eval-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            path_ = pattern;
+            if (chdir(path_.c_str()) != 0) path_.clear();
+        }
+    }
+    ~PrivateDirectory() {
+        if (previous_[0] && chdir(previous_) != 0) return;
+        if (!path_.empty()) {
+            std::remove((path_ + "/eval.csv").c_str());
+            rmdir(path_.c_str());
+        }
+    }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    char previous_[PATH_MAX];
+    std::string path_;
+};
 
 // Sum of the values of the pieces on the board, from scratch.
 float materialSum() {
@@ -71,6 +103,62 @@ TEST_F(StaticEval, MirroredPositionsScoreZero) {
     }
 }
 
+// Random positions equal to their own mirror image, over all game phases.
+TEST_F(StaticEval, RandomMirroredPositionsScoreZero) {
+    std::mt19937 rng(7);
+    int tested = 0;
+    for (int round = 0; round < 400; ++round) {
+        char grid[8][8];
+        std::memset(grid, 0, sizeof grid);
+        auto place = [&](char piece, int lowRank, int highRank) {
+            for (int tries = 0; tries < 20; ++tries) {
+                const int r = lowRank + static_cast<int>(rng() % (highRank - lowRank + 1));
+                const int f = static_cast<int>(rng() % 8);
+                if (grid[r][f] == 0) {
+                    grid[r][f] = piece;
+                    return;
+                }
+            }
+        };
+        place('K', 0, 3);
+        const int pieces = static_cast<int>(rng() % 12);
+        for (int k = 0; k < pieces; ++k) place("RBQNPP"[rng() % 6], 0, 3);
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 8; ++f)
+                if (grid[r][f] == 'P' && r == 0) grid[r][f] = 0;
+        for (int r = 0; r < 4; ++r)
+            for (int f = 0; f < 8; ++f)
+                if (grid[r][f]) grid[7 - r][f] = static_cast<char>(grid[r][f] - 'A' + 'a');
+        std::string fen;
+        for (int r = 7; r >= 0; --r) {
+            int empty = 0;
+            for (int f = 0; f < 8; ++f) {
+                if (!grid[r][f]) {
+                    ++empty;
+                    continue;
+                }
+                if (empty) fen += static_cast<char>('0' + empty);
+                empty = 0;
+                fen += grid[r][f];
+            }
+            if (empty) fen += static_cast<char>('0' + empty);
+            if (r) fen += '/';
+        }
+        for (const char *side : {" w - -", " b - -"}) {
+            if (importEPD((fen + side).c_str()) != 0) continue; // a king left in check
+            ++tested;
+            ASSERT_EQ(rootScore(), 0.0f) << fen << side;
+            for (int c = 1; c <= 6; ++c)
+                for (int r = 0; r < 8; ++r)
+                    for (int f = 0; f < 8; ++f)
+                        ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
+                                  -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
+                            << fen << " code " << c;
+        }
+    }
+    EXPECT_GT(tested, 200);
+}
+
 TEST_F(StaticEval, RootScoreIsTheSumOverThePiecesPlusTheTradeIncentive) {
     struct Case {
         const char *fen;
@@ -99,6 +187,8 @@ TEST_F(StaticEval, TradeIncentiveMakesExchangesPayForTheSideAhead) {
 }
 
 TEST_F(StaticEval, DrawnMaterialLeavesTheTableAlone) {
+    PrivateDirectory dir;
+    ASSERT_TRUE(dir.ok());
     for (const char *fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/2B1K3 w - -",
                             "4k3/8/8/2n5/8/8/8/4K3 b - -", "4k3/3b4/8/8/8/8/8/2N1K3 w - -",
                             "2b1k3/8/8/8/8/8/8/2B1K3 w - -"}) {
@@ -114,6 +204,8 @@ TEST_F(StaticEval, DrawnMaterialLeavesTheTableAlone) {
 }
 
 TEST_F(StaticEval, DumpHoldsNinetySixLinesOfEightValues) {
+    PrivateDirectory dir;
+    ASSERT_TRUE(dir.ok());
     setUp(INITIAL_POSITION);
     std::ifstream in("eval.csv");
     ASSERT_TRUE(in.good());
@@ -167,7 +259,7 @@ TEST_F(StaticEval, KingBishopKnightDrivesTheBareKingToTheBishopsCorner) {
     setUp("1k6/2B5/1K6/8/8/8/8/6N1 b - -");
     EXPECT_LT(rootScore(), previous);
     // With a light-squared bishop the preference turns around.
-    setUp("8/8/8/8/8/1K1B4/8/1k4N1 w - -");
+    setUp("8/8/8/8/8/1K3B2/8/1k4N1 w - -");
     const float lightBishopA1 = rootScore();
     setUp("1k6/5B2/1K6/8/8/8/8/6N1 w - -");
     EXPECT_GT(rootScore(), lightBishopA1);
