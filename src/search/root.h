@@ -37,6 +37,11 @@ extern float bookLimit;
 // searches nothing.
 inline constexpr int FIRST_ITERATION_DEPTH = 512;
 
+// The root moves in the order of the last iteration: each move that became
+// best was moved to the front. Written by searchm on its thread.
+extern Move rootMoveList[MAX_MOVES];
+extern int rootMoveCount;
+
 // Search the position in `board` up to maxDepth (1/256 ply; 16384 is the
 // usual limit of 64 plies). Results: returnMove, ponderMove, and the stats
 // fields bestRootMove, bestRootScore, iterationDepth, rootMoves.
