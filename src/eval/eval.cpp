@@ -30,11 +30,13 @@ constexpr float TRADE_STEP = 0.125f;         // D per material unit of advantage
 constexpr float TRADE_LIMIT = 0.25f;
 constexpr float KING_TABLE_SCALE = 1.0f / 128; // pawnless king tables
 
-// King, bishop and knight against a bare king: the stronger king is drawn
-// to the corners of the bishop's colour, where the mate is forced, and
-// kept near the bare king. Units of 1/128 pawn per square of distance.
-constexpr int KBN_CORNER_PULL = 2;
-constexpr int KBN_KING_PROXIMITY = 1;
+// King, bishop and knight against a bare king: the stronger king shadows
+// the bare king from the side away from the corner of the bishop's colour
+// where it is to be mated, and leans towards such corners. Units of 1/128
+// pawn per square of distance.
+constexpr int KBN_KING_PULL = 3;       // towards the square beside the bare king
+constexpr int KBN_CORNER_PULL = 1;     // towards the corners of the bishop's colour
+constexpr int KBN_SHADOW_DISTANCE = 2; // files (or ranks) between the kings
 
 const char *const EVAL_DUMP_FILE = "eval.csv";
 
@@ -106,18 +108,43 @@ void pawnlessKingTables(Board *b, int whiteUnits, int blackUnits, bool kingBisho
         }
     if (!kingBishopKnight) return;
 
-    // The stronger side's king row: near the corners of its bishop's
-    // colour, where the bare king can be mated, and near the bare king.
+    // The stronger side's king row. The bare king must be mated in a corner
+    // of the bishop's colour: the nearer one to where it stands now is the
+    // target. The stronger king is drawn to the square beside the bare king
+    // on the side away from that corner, one row further in, where it takes
+    // away the bare king's squares away from the corner and towards the
+    // centre, so that the bishop and knight drive it on towards the corner.
     const int strong = lead > 0 ? 1 : -1;
     const int bishopSquare = b->pieceList[strong * BISHOP + 6].squares[0];
-    const int colour = (rankOf(bishopSquare) + fileOf(bishopSquare)) & 1 ? 1 : 0;
+    const int colour = (rankOf(bishopSquare) + fileOf(bishopSquare)) & 1;
     const int bareKing = b->pieceList[-strong * KING + 6].squares[0];
     const int kr = rankOf(bareKing), kf = fileOf(bareKing);
+    const int cornerRanks[2][2] = {{0, 7}, {7, 0}}; // corners a1, h8 / a8, h1
+    const int cornerFiles[2] = {0, 7};
+    int cr = cornerRanks[colour][0], cf = cornerFiles[0];
+    if (std::abs(kr - cornerRanks[colour][1]) + std::abs(kf - cornerFiles[1]) <
+        std::abs(kr - cr) + std::abs(kf - cf)) {
+        cr = cornerRanks[colour][1];
+        cf = cornerFiles[1];
+    }
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    auto inward = [](int v) { return v < 4 ? 1 : -1; };
+    int hr, hf;
+    if (std::abs(kf - cf) >= std::abs(kr - cr)) { // the way to the corner runs along the rank
+        hf = kf + KBN_SHADOW_DISTANCE * (sign(kf - cf) ? sign(kf - cf) : inward(kf));
+        hr = kr + inward(kr);
+    } else {
+        hr = kr + KBN_SHADOW_DISTANCE * (sign(kr - cr) ? sign(kr - cr) : inward(kr));
+        hf = kf + inward(kf);
+    }
+    if (!onBoard(hr, hf)) { // no room behind the bare king: face it from the centre side
+        hr = kr + KBN_SHADOW_DISTANCE * inward(kr);
+        hf = kf + KBN_SHADOW_DISTANCE * inward(kf);
+    }
     for (int r = 0; r < 8; ++r)
         for (int f = 0; f < 8; ++f) {
-            const int kingDistance = std::max(std::abs(r - kr), std::abs(f - kf));
-            const int penalty =
-                KBN_CORNER_PULL * cornerDistance(r, f, colour) + KBN_KING_PROXIMITY * kingDistance;
+            const int distance = std::max(std::abs(r - hr), std::abs(f - hf));
+            const int penalty = KBN_KING_PULL * distance + KBN_CORNER_PULL * cornerDistance(r, f, colour);
             value(b, strong * KING, r, f) = static_cast<float>(-strong * penalty) * KING_TABLE_SCALE;
         }
 }
