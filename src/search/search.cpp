@@ -4,6 +4,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/make_move.h"
 #include "eval/dyn_eval.h"
@@ -39,6 +40,10 @@ constexpr int IID_REDUCTION = 2 * ONE_PLY;
 // The check test searches this much shallower to see whether the
 // extension is worth it.
 constexpr int CHECK_TEST_REDUCTION = 3 * ONE_PLY;
+
+// Check stamps grow by 2 per check test; far below the 32-bit limit they
+// start again.
+constexpr std::int32_t CHECK_STAMP_LIMIT = 1 << 30;
 
 const Move NO_MOVE{};
 
@@ -161,7 +166,14 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     }
 
     // 8. Check marks of the moves that would check the other king, then
-    // the moves.
+    // the moves. Every mark is used right after the call that wrote it, so
+    // the stamps can start again before they could overflow in a long
+    // analysis.
+    if (b->whiteCheckStamp > CHECK_STAMP_LIMIT || b->blackCheckStamp > CHECK_STAMP_LIMIT) {
+        std::memset(b->checkMark, 0, sizeof b->checkMark);
+        b->whiteCheckStamp = 1;
+        b->blackCheckStamp = 1;
+    }
     b->sideToMove = -side;
     inCheckSig(b);
     b->sideToMove = side;
