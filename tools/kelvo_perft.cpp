@@ -1,12 +1,14 @@
 // kelvo-perft: counts the leaves of the legal move tree of a position.
 //
-//   kelvo-perft [--divide] DEPTH [FEN]   count (per root move with --divide)
+//   kelvo-perft [--divide] DEPTH [FEN]   count (per root move with --divide);
+//                                        the FEN may also come as separate words
 //   kelvo-perft --bench                  leaves per second on two positions
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "board/fen.h"
@@ -64,7 +66,7 @@ int main(int argc, char **argv) {
         divide = true;
         ++arg;
     }
-    if (arg >= argc || argc - arg > 2) {
+    if (arg >= argc) {
         usage();
         return 2;
     }
@@ -74,8 +76,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "kelvo-perft: DEPTH must be a number from 0 to %d\n", MAX_DEPTH);
         return 2;
     }
-    const char *fen = arg + 1 < argc ? argv[arg + 1] : INITIAL_POSITION;
-    if (!setUp(fen))
+    std::string fen = INITIAL_POSITION;
+    if (arg + 1 < argc) {
+        fen = argv[arg + 1];
+        for (int i = arg + 2; i < argc; ++i)
+            fen.append(" ").append(argv[i]);
+    }
+    if (!setUp(fen.c_str()))
         return 1;
 
     std::uint64_t nodes = 0;

@@ -1,3 +1,218 @@
-// Placeholder: replaced by the dynamic evaluation.
+// Dynamic evaluation: pawn structure, king shelter, bishop pair and king
+// attack, each cached by what it depends on.
 #include "eval/dyn_eval.h"
-float dynEval(Board *) { return 0.0f; }
+
+#include <algorithm>
+#include <cmath>
+
+#include "eval/eval_tables.h"
+#include "hash/tables.h"
+
+namespace {
+
+// Terms in 1/64 pawn.
+constexpr int EIGHT_PAWNS_BONUS = 8;
+constexpr int REARMOST_PAWN_PENALTY = 8;           // behind both neighbours
+constexpr int REARMOST_ON_OPEN_FILE_PENALTY = 16;  // ... on a file without enemy pawns
+constexpr int BISHOP_PAIR_BONUS = 16;
+constexpr int SHELTER_PAWN_STEP = 10;     // per shelter point while castling is possible
+constexpr int SHELTER_BASE = -60;         // uncastled king without castling rights
+constexpr int NO_OWN_PAWN_ON_FILE = -40;
+constexpr int NO_ENEMY_PAWN_ON_FILE = -20;
+constexpr int ROOK_SHUT_IN = -32;
+constexpr int SHIELD_PAWN_NEAR = 40; // on the second rank
+constexpr int SHIELD_PAWN_FAR = 20;  // on the third rank
+// Attack against a king with an even shelter counts ATTACK_SCALE /
+// ATTACK_DIVISOR (1.25) times; a weak shelter raises the factor.
+constexpr long double ATTACK_SCALE = 300;
+constexpr long double ATTACK_DIVISOR = 240;
+
+constexpr int NO_PASSED_FILE = 99;
+
+struct PawnFiles {
+    int wcount[10], bcount[10];
+    int wlow[10], whigh[10];
+    int blow[10], bhigh[10];
+};
+
+void summarise(const Board *b, PawnFiles *p) {
+    for (int f = 0; f < 10; ++f) {
+        p->wcount[f] = p->bcount[f] = 0;
+        p->wlow[f] = p->blow[f] = 7;
+        p->whigh[f] = p->bhigh[f] = 0;
+    }
+    const PieceList &white = b->pieceList[PAWN + 6];
+    for (int k = 0; k < white.count; ++k) {
+        const int f = fileOf(white.squares[k]) + 1, r = rankOf(white.squares[k]);
+        ++p->wcount[f];
+        p->wlow[f] = std::min(p->wlow[f], r);
+        p->whigh[f] = std::max(p->whigh[f], r);
+    }
+    const PieceList &black = b->pieceList[-PAWN + 6];
+    for (int k = 0; k < black.count; ++k) {
+        const int f = fileOf(black.squares[k]) + 1, r = rankOf(black.squares[k]);
+        ++p->bcount[f];
+        p->blow[f] = std::min(p->blow[f], r);
+        p->bhigh[f] = std::max(p->bhigh[f], r);
+    }
+}
+
+int pawnScore(const Board *b, const PawnFiles &p) {
+    const int whiteKing = b->pieceList[KING + 6].squares[0];
+    const int blackKing = b->pieceList[-KING + 6].squares[0];
+    const int wkFile = fileOf(whiteKing) + 1, wkRank = rankOf(whiteKing);
+    const int bkFile = fileOf(blackKing) + 1, bkRank = rankOf(blackKing);
+    int score = 0;
+    int lastWhitePassed = NO_PASSED_FILE, lastBlackPassed = NO_PASSED_FILE;
+    for (int f = 1; f <= 8; ++f) {
+        if (p.wcount[f] > 0) {
+            score += doublepawn[std::min(p.wcount[f], 7)];
+            if (p.wlow[f] < p.wlow[f - 1] && p.wlow[f] < p.wlow[f + 1])
+                score -= p.bcount[f] == 0 ? REARMOST_ON_OPEN_FILE_PENALTY : REARMOST_PAWN_PENALTY;
+            if (p.bhigh[f - 1] <= p.whigh[f] && p.bhigh[f] < p.whigh[f] &&
+                p.bhigh[f + 1] <= p.whigh[f]) {
+                const int l = 7 - p.whigh[f];
+                score += passedPawn[l];
+                if (f == lastWhitePassed + 1) score += connectedPPawn[l];
+                lastWhitePassed = f;
+                if (std::abs(wkFile - f) <= 1 && wkRank >= p.whigh[f]) score += supportedPPawn[l];
+            } else if (p.bhigh[f] < p.whigh[f]) {
+                const int sentries = (p.whigh[f] < p.bhigh[f - 1]) + (p.whigh[f] < p.bhigh[f + 1]);
+                const int helpers = (p.wlow[f - 1] < p.bhigh[f - 1] - 1) +
+                                    (p.wlow[f + 1] < p.bhigh[f + 1] - 1);
+                if (sentries <= helpers) score += possiblePPawn[p.whigh[f]];
+            }
+        }
+        if (p.bcount[f] > 0) {
+            score -= doublepawn[std::min(p.bcount[f], 7)];
+            if (p.bhigh[f] > p.bhigh[f - 1] && p.bhigh[f] > p.bhigh[f + 1])
+                score += p.wcount[f] == 0 ? REARMOST_ON_OPEN_FILE_PENALTY : REARMOST_PAWN_PENALTY;
+            if (p.blow[f] <= p.wlow[f - 1] && p.blow[f] < p.wlow[f] && p.blow[f] <= p.wlow[f + 1]) {
+                const int l = p.blow[f];
+                score -= passedPawn[l];
+                if (f == lastBlackPassed + 1) score -= connectedPPawn[l];
+                lastBlackPassed = f;
+                if (std::abs(bkFile - f) <= 1 && bkRank <= l) score -= supportedPPawn[l];
+            } else if (p.blow[f] < p.wlow[f]) {
+                const int sentries = (p.wlow[f - 1] < p.blow[f]) + (p.wlow[f + 1] < p.blow[f]);
+                const int helpers = (p.wlow[f - 1] - 1 < p.bhigh[f - 1]) +
+                                    (p.wlow[f + 1] - 1 < p.bhigh[f + 1]);
+                if (sentries <= helpers) score -= possiblePPawn[p.blow[f]];
+            }
+        }
+    }
+    if (b->pieceList[PAWN + 6].count == 8 || b->pieceList[-PAWN + 6].count == 8)
+        score += EIGHT_PAWNS_BONUS;
+    return score;
+}
+
+bool holds(const Board *b, int rank, int file, int code) {
+    return pieceAt(b, squareCode(rank, file)) == code;
+}
+
+// Shelter of the king of `side` (+1 white, -1 black) in its own view:
+// `home` and `front` are the ranks of its second and third rows.
+int shelter(const Board *b, const PawnFiles &p, int side) {
+    const int pawn = side * PAWN, rook = side * ROOK;
+    const int home = side > 0 ? 1 : 6, front = side > 0 ? 2 : 5, back = side > 0 ? 0 : 7;
+    const std::uint32_t shortRight = side > 0 ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
+    const std::uint32_t longRight = side > 0 ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
+    auto shield = [&](int firstFile, int nearWeight, int farWeight) {
+        int s = 0;
+        for (int f = firstFile; f < firstFile + 3; ++f)
+            s += nearWeight * holds(b, home, f, pawn) + farWeight * holds(b, front, f, pawn);
+        return s;
+    };
+
+    if (b->castleFlags & (shortRight | longRight)) {
+        const int kingSide = shield(5, 2, 1), queenSide = shield(0, 2, 1);
+        if (kingSide >= queenSide && (b->castleFlags & shortRight))
+            return SHELTER_PAWN_STEP * (kingSide - 6);
+        return SHELTER_PAWN_STEP * (queenSide - 6);
+    }
+
+    const int king = b->pieceList[side * KING + 6].squares[0];
+    const int kf = fileOf(king), kr = rankOf(king);
+    const int *ownCount = side > 0 ? p.wcount : p.bcount;
+    const int *enemyCount = side > 0 ? p.bcount : p.wcount;
+    int s = SHELTER_BASE;
+    if (ownCount[kf + 1] == 0) s += NO_OWN_PAWN_ON_FILE;
+    if (enemyCount[kf + 1] == 0) s += NO_ENEMY_PAWN_ON_FILE;
+    if (kr == back) {
+        auto shutIn = [&](int rookFile) {
+            return holds(b, back, rookFile, rook) && ownCount[rookFile + 1] > 0;
+        };
+        const bool trapped = (kf == 6 && shutIn(7)) || (kf == 5 && (shutIn(7) || shutIn(6))) ||
+                             (kf == 1 && shutIn(0)) || (kf == 2 && (shutIn(0) || shutIn(1)));
+        if (trapped) s += ROOK_SHUT_IN;
+    }
+    if (kf <= 2)
+        s += shield(0, SHIELD_PAWN_NEAR, SHIELD_PAWN_FAR);
+    else if (kf >= 5)
+        s += shield(5, SHIELD_PAWN_NEAR, SHIELD_PAWN_FAR);
+    return s;
+}
+
+// Summed attack weight of the pieces of `side` around the enemy king,
+// bounded by the last entry of the strength curve (promotions can exceed it).
+int attackSum(const Board *b, int side) {
+    const int enemyKing = b->pieceList[-side * KING + 6].squares[0] / 4;
+    int sum = 0;
+    for (int t = ROOK; t <= KNIGHT; ++t) {
+        const PieceList &l = b->pieceList[side * t + 6];
+        for (int k = 0; k < l.count; ++k)
+            sum += attackTable[t][ATTACK_TABLE_ORIGIN + l.squares[k] / 4 - enemyKing];
+    }
+    return std::min(sum, ATTACK_SUM_LIMIT);
+}
+
+const PawnHashEntry &pawnEntry(const Board *b) {
+    const std::uint64_t key = pawnCacheKeyOf(b);
+    PawnHashEntry &e = static_cast<PawnHashEntry *>(pawnHash.table)[cacheIndex(pawnHash, key)];
+    const std::uint32_t lock = lockOf(key);
+    ++pawnHash.probes;
+    if (e.lock == lock) {
+        ++pawnHash.hits;
+        return e;
+    }
+    PawnFiles p;
+    summarise(b, &p);
+    if (e.lock == 0) ++pawnHash.fill;
+    ++pawnHash.stores;
+    e.lock = lock;
+    e.pawnScore = static_cast<std::int16_t>(pawnScore(b, p));
+    e.whiteShelter = static_cast<std::int16_t>(shelter(b, p, 1));
+    e.blackShelter = static_cast<std::int16_t>(-shelter(b, p, -1));
+    return e;
+}
+
+const PieceHashEntry &pieceEntry(const Board *b, HashTable &t, std::uint64_t key, int side) {
+    PieceHashEntry &e = static_cast<PieceHashEntry *>(t.table)[cacheIndex(t, key)];
+    const std::uint32_t lock = lockOf(key);
+    ++t.probes;
+    if (e.lock == lock) {
+        ++t.hits;
+        return e;
+    }
+    if (e.lock == 0) ++t.fill;
+    ++t.stores;
+    e.lock = lock;
+    e.bishopPair = static_cast<std::int16_t>(
+        b->pieceList[side * BISHOP + 6].count >= 2 ? side * BISHOP_PAIR_BONUS : 0);
+    e.attack = static_cast<std::int16_t>(side * attstr[attackSum(b, side)]);
+    return e;
+}
+
+} // namespace
+
+float dynEval(Board *b) {
+    const PawnHashEntry &pawns = pawnEntry(b);
+    const PieceHashEntry &white = pieceEntry(b, whiteHash, b->whitePieceKey, 1);
+    const PieceHashEntry &black = pieceEntry(b, blackHash, b->blackPieceKey, -1);
+    const long double m = mwght[std::min(b->nonPawnMaterial, 255)];
+    const long double ws = pawns.whiteShelter, bs = pawns.blackShelter;
+    const long double v = pawns.pawnScore + (ws + bs) * m + white.bishopPair + black.bishopPair +
+                          (ATTACK_SCALE + bs) * white.attack / ATTACK_DIVISOR +
+                          (ATTACK_SCALE - ws) * black.attack / ATTACK_DIVISOR;
+    return static_cast<float>(std::rint(v) * (1.0L / 64));
+}

@@ -1,3 +1,405 @@
-// Placeholder: replaced by the static evaluation.
+// Static evaluation: builds the square-value table of a root position.
+//
+// Every value of a piece on a square holds material, placement by game
+// phase, pawn-structure consequences, development, king attack and the
+// trade incentive, all judged from the root position. The move generators
+// keep the running score by adding and subtracting these values.
 #include "eval/eval.h"
-void eval(Board *) {}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "eval/eval_tables.h"
+
+namespace {
+
+// Material units by piece type 0 .. 6 (rook, bishop, queen, knight, pawn, king).
+constexpr int matlist[7] = {0, 5, 3, 9, 3, 1, 0};
+
+// Base values in pawns by piece type.
+constexpr long double BASE_VALUE[7] = {0.0L, 5.0L, 3.0L, 9.0L, 2.75L, 0.875L, 0.0L};
+constexpr long double PLACEMENT_SCALE = 1.0L / 64; // source tables are in 1/64 pawn
+
+constexpr float ROOK_FILE_BONUS = 0.25f;     // open files, passed pawns (R)
+constexpr float KNIGHT_OUTPOST_BONUS = 0.125f; // outposts, blockade (N)
+constexpr float BISHOP_COLOUR_PENALTY = 1.0f / 32; // pawn on the lone bishop's colour
+constexpr float DEVELOPMENT_UNIT = 0.125f;   // A = this * middle-game weight
+constexpr float TRADE_STEP = 0.125f;         // D per material unit of advantage
+constexpr float TRADE_LIMIT = 0.25f;
+constexpr float KING_TABLE_SCALE = 1.0f / 128; // pawnless king tables
+
+// King, bishop and knight against a bare king: the stronger king shadows
+// the bare king from the side away from the corner of the bishop's colour
+// where it is to be mated, and leans towards such corners. Units of 1/128
+// pawn per square of distance.
+constexpr int KBN_KING_PULL = 3;       // towards the square beside the bare king
+constexpr int KBN_CORNER_PULL = 1;     // towards the corners of the bishop's colour
+constexpr int KBN_SHADOW_DISTANCE = 2; // files (or ranks) between the kings
+
+const char *const EVAL_DUMP_FILE = "eval.csv";
+
+float &value(Board *b, int code, int rank, int file) {
+    return b->pieceSquareValue[code + 6][16 * rank + file];
+}
+
+int pieceCount(const Board *b, int code) { return b->pieceList[code + 6].count; }
+
+bool onBoard(int rank, int file) { return rank >= 0 && rank < 8 && file >= 0 && file < 8; }
+
+bool isPawnOf(const Board *b, int code, int rank, int file) {
+    return onBoard(rank, file) && pieceAt(b, squareCode(rank, file)) == code;
+}
+
+// Twice the Manhattan distance to the centre: 2 .. 14.
+int centreDistance(int rank, int file) { return std::abs(7 - 2 * file) + std::abs(7 - 2 * rank); }
+
+void baseValues(Board *b, float m, float e) {
+    const long double mw = m, ew = e;
+    const float(*const pieceTables[5])[8] = {nullptr, rook1, bishop1, queen1, knight1};
+    for (int r = 0; r < 8; ++r)
+        for (int f = 0; f < 8; ++f) {
+            for (int t = ROOK; t <= KNIGHT; ++t) {
+                const auto table = pieceTables[t];
+                value(b, t, r, f) =
+                    static_cast<float>(BASE_VALUE[t] + PLACEMENT_SCALE * table[r][f] * (mw + ew));
+                value(b, -t, r, f) =
+                    static_cast<float>(-BASE_VALUE[t] - PLACEMENT_SCALE * table[7 - r][f] * (mw + ew));
+            }
+            value(b, KING, r, f) =
+                static_cast<float>(PLACEMENT_SCALE * (mw * king1[r][f] + ew * king2[r][f]));
+            value(b, -KING, r, f) =
+                static_cast<float>(-PLACEMENT_SCALE * (mw * king1[7 - r][f] + ew * king2[7 - r][f]));
+            value(b, PAWN, r, f) = static_cast<float>(
+                BASE_VALUE[PAWN] + PLACEMENT_SCALE * (mw * pawn1[r][f] + ew * pawn2[r][f]));
+            value(b, -PAWN, r, f) = static_cast<float>(
+                -BASE_VALUE[PAWN] - PLACEMENT_SCALE * (mw * pawn1[7 - r][f] + ew * pawn2[7 - r][f]));
+        }
+}
+
+// Manhattan distance to the nearer corner of the colour of (rank, file)
+// parity `colour` (0: a1 and h8, 1: a8 and h1).
+int cornerDistance(int rank, int file, int colour) {
+    if (colour == 0) return std::min(rank + file, (7 - rank) + (7 - file));
+    return std::min((7 - rank) + file, rank + (7 - file));
+}
+
+// King tables without pawns: the weaker king is pushed to the edge three
+// times as hard as the stronger one is drawn to the centre. With equal
+// material there is no weaker side and both kings are drawn to the centre
+// alike, so that mirrored positions score the same for both colours.
+void pawnlessKingTables(Board *b, int whiteUnits, int blackUnits, bool kingBishopKnight) {
+    const int lead = whiteUnits - blackUnits;
+    const int weakPush = 3, strongPull = 1;
+    for (int r = 0; r < 8; ++r)
+        for (int f = 0; f < 8; ++f) {
+            const float d = static_cast<float>(centreDistance(r, f));
+            if (lead >= 1) {
+                value(b, -KING, r, f) = weakPush * d * KING_TABLE_SCALE;
+                value(b, KING, r, f) = -strongPull * d * KING_TABLE_SCALE;
+            } else if (lead <= -1) {
+                value(b, -KING, r, f) = strongPull * d * KING_TABLE_SCALE;
+                value(b, KING, r, f) = -weakPush * d * KING_TABLE_SCALE;
+            } else {
+                value(b, -KING, r, f) = strongPull * d * KING_TABLE_SCALE;
+                value(b, KING, r, f) = -strongPull * d * KING_TABLE_SCALE;
+            }
+        }
+    if (!kingBishopKnight) return;
+
+    // The stronger side's king row. The bare king must be mated in a corner
+    // of the bishop's colour: the nearer one to where it stands now is the
+    // target. The stronger king is drawn to the square beside the bare king
+    // on the side away from that corner, one row further in, where it takes
+    // away the bare king's squares away from the corner and towards the
+    // centre, so that the bishop and knight drive it on towards the corner.
+    const int strong = lead > 0 ? 1 : -1;
+    const int bishopSquare = b->pieceList[strong * BISHOP + 6].squares[0];
+    const int colour = (rankOf(bishopSquare) + fileOf(bishopSquare)) & 1;
+    const int bareKing = b->pieceList[-strong * KING + 6].squares[0];
+    const int kr = rankOf(bareKing), kf = fileOf(bareKing);
+    const int cornerRanks[2][2] = {{0, 7}, {7, 0}}; // corners a1, h8 / a8, h1
+    const int cornerFiles[2] = {0, 7};
+    int cr = cornerRanks[colour][0], cf = cornerFiles[0];
+    if (std::abs(kr - cornerRanks[colour][1]) + std::abs(kf - cornerFiles[1]) <
+        std::abs(kr - cr) + std::abs(kf - cf)) {
+        cr = cornerRanks[colour][1];
+        cf = cornerFiles[1];
+    }
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    auto inward = [](int v) { return v < 4 ? 1 : -1; };
+    int hr, hf;
+    if (std::abs(kf - cf) >= std::abs(kr - cr)) { // the way to the corner runs along the rank
+        hf = kf + KBN_SHADOW_DISTANCE * (sign(kf - cf) ? sign(kf - cf) : inward(kf));
+        hr = kr + inward(kr);
+    } else {
+        hr = kr + KBN_SHADOW_DISTANCE * (sign(kr - cr) ? sign(kr - cr) : inward(kr));
+        hf = kf + inward(kf);
+    }
+    if (!onBoard(hr, hf)) { // no room behind the bare king: face it from the centre side
+        hr = kr + KBN_SHADOW_DISTANCE * inward(kr);
+        hf = kf + KBN_SHADOW_DISTANCE * inward(kf);
+    }
+    for (int r = 0; r < 8; ++r)
+        for (int f = 0; f < 8; ++f) {
+            const int distance = std::max(std::abs(r - hr), std::abs(f - hf));
+            const int penalty = KBN_KING_PULL * distance + KBN_CORNER_PULL * cornerDistance(r, f, colour);
+            value(b, strong * KING, r, f) = static_cast<float>(-strong * penalty) * KING_TABLE_SCALE;
+        }
+}
+
+// Per-file pawn summary with empty sentinel files 0 and 9.
+struct PawnFiles {
+    int wcount[10], bcount[10];
+    int wlow[10], whigh[10]; // lowest / highest white pawn rank (7 / 0 if none)
+    int blow[10], bhigh[10]; // lowest / highest black pawn rank (7 / 0 if none)
+};
+
+PawnFiles pawnFiles(const Board *b) {
+    PawnFiles p;
+    for (int f = 0; f < 10; ++f) {
+        p.wcount[f] = p.bcount[f] = 0;
+        p.wlow[f] = p.blow[f] = 7;
+        p.whigh[f] = p.bhigh[f] = 0;
+    }
+    const PieceList &white = b->pieceList[PAWN + 6];
+    for (int k = 0; k < white.count; ++k) {
+        const int f = fileOf(white.squares[k]) + 1, r = rankOf(white.squares[k]);
+        ++p.wcount[f];
+        p.wlow[f] = std::min(p.wlow[f], r);
+        p.whigh[f] = std::max(p.whigh[f], r);
+    }
+    const PieceList &black = b->pieceList[-PAWN + 6];
+    for (int k = 0; k < black.count; ++k) {
+        const int f = fileOf(black.squares[k]) + 1, r = rankOf(black.squares[k]);
+        ++p.bcount[f];
+        p.blow[f] = std::min(p.blow[f], r);
+        p.bhigh[f] = std::max(p.bhigh[f], r);
+    }
+    return p;
+}
+
+void pawnStructure(Board *b) {
+    const PawnFiles p = pawnFiles(b);
+    const float R = ROOK_FILE_BONUS, N = KNIGHT_OUTPOST_BONUS;
+    for (int fi = 1; fi <= 8; ++fi) {
+        const int f = fi - 1; // board file of numbered file fi
+
+        // Knight outposts: squares no enemy pawn on a neighbouring file can
+        // ever attack.
+        for (int r = std::max(p.bhigh[fi - 1], p.bhigh[fi + 1]); r <= 6; ++r)
+            value(b, KNIGHT, r, f) += N;
+        for (int r = std::min(p.wlow[fi - 1], p.wlow[fi + 1]); r >= 1; --r)
+            value(b, -KNIGHT, r, f) -= N;
+
+        if (p.wcount[fi] > 0) {
+            // Backward or isolated white pawn on a file open for black.
+            if (p.bcount[fi] == 0 && p.wlow[fi] < p.wlow[fi - 1] && p.wlow[fi] < p.wlow[fi + 1])
+                for (int r = p.wlow[fi] + 1; r <= 7; ++r) value(b, -ROOK, r, f) -= R;
+            // Passed pawn: own pieces in front hinder it, enemy minor pieces
+            // blockade it, rooks belong behind it.
+            if (p.bhigh[fi - 1] <= p.wlow[fi] && p.bhigh[fi] < p.wlow[fi] &&
+                p.bhigh[fi + 1] <= p.wlow[fi]) {
+                for (int r = 7;; --r) {
+                    value(b, ROOK, r, f) -= R;
+                    value(b, KNIGHT, r, f) -= R;
+                    value(b, BISHOP, r, f) -= R;
+                    value(b, -KNIGHT, r, f) -= N;
+                    value(b, -BISHOP, r, f) -= N;
+                    if (r == 0 || isPawnOf(b, PAWN, r - 1, f)) break;
+                }
+                for (int r = p.whigh[fi]; r >= 0; --r) {
+                    value(b, ROOK, r, f) += R;
+                    value(b, -ROOK, r, f) -= R;
+                }
+            }
+        }
+
+        if (p.bcount[fi] == 0 && p.wcount[fi] == 0) // open file
+            for (int r = 0; r < 8; ++r) {
+                value(b, ROOK, r, f) += R;
+                value(b, -ROOK, r, f) -= R;
+            }
+
+        if (p.bcount[fi] > 0) {
+            if (p.wcount[fi] == 0 && p.bhigh[fi] > p.bhigh[fi - 1] && p.bhigh[fi] > p.bhigh[fi + 1])
+                for (int r = p.bhigh[fi] - 1; r >= 0; --r) value(b, ROOK, r, f) += R;
+            if (p.bhigh[fi] <= p.wlow[fi - 1] && p.bhigh[fi] < p.wlow[fi] &&
+                p.bhigh[fi] <= p.wlow[fi + 1]) {
+                for (int r = 0;; ++r) {
+                    value(b, -ROOK, r, f) += R;
+                    value(b, -KNIGHT, r, f) += R;
+                    value(b, -BISHOP, r, f) += R;
+                    value(b, KNIGHT, r, f) += N;
+                    value(b, BISHOP, r, f) += N;
+                    if (r == 7 || isPawnOf(b, -PAWN, r + 1, f)) break;
+                }
+                for (int r = p.blow[fi]; r <= 7; ++r) {
+                    value(b, ROOK, r, f) += R;
+                    value(b, -ROOK, r, f) -= R;
+                }
+            }
+        }
+    }
+}
+
+// Pawns on the squares of a lone bishop's colour are worth less to either
+// side: the own ones block it, the enemy ones are its targets.
+void loneBishopColour(Board *b) {
+    for (int side : {-1, 1}) {
+        const PieceList &bishops = b->pieceList[side * BISHOP + 6];
+        if (bishops.count != 1) continue;
+        const int parity = (rankOf(bishops.squares[0]) + fileOf(bishops.squares[0])) & 1;
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 8; ++f)
+                if (((r + f) & 1) == parity) {
+                    value(b, PAWN, r, f) -= BISHOP_COLOUR_PENALTY;
+                    value(b, -PAWN, r, f) += BISHOP_COLOUR_PENALTY;
+                }
+    }
+}
+
+void development(Board *b, float A) {
+    for (int f = 2; f <= 5; ++f)
+        for (int r = 2; r <= 5; ++r) {
+            value(b, PAWN, r, f) += A;
+            value(b, -PAWN, 7 - r, f) -= A;
+        }
+    for (int f = 3; f <= 4; ++f) {
+        for (int r = 3; r <= 5; ++r) {
+            value(b, PAWN, r, f) += A;
+            value(b, -PAWN, 7 - r, f) -= A;
+        }
+        value(b, PAWN, 1, f) -= 2 * A;
+        value(b, -PAWN, 6, f) += 2 * A;
+    }
+    for (int f : {2, 5}) {
+        value(b, BISHOP, 0, f) -= A;
+        value(b, -BISHOP, 7, f) += A;
+    }
+    for (int f : {1, 6}) {
+        value(b, KNIGHT, 0, f) -= 2 * A;
+        value(b, -KNIGHT, 7, f) += 2 * A;
+    }
+}
+
+// Bonus v for the attacker's pieces along a ray towards the enemy king,
+// halved behind every pawn.
+void attackRay(Board *b, int side, int rank, int file, int rankStep, int fileStep, float A,
+               int piece) {
+    float v = A;
+    for (; onBoard(rank, file); rank += rankStep, file += fileStep) {
+        value(b, side * piece, rank, file) += side * v;
+        value(b, side * QUEEN, rank, file) += side * v / 2;
+        const int occupant = pieceAt(b, squareCode(rank, file));
+        if (occupant == PAWN || occupant == -PAWN) v /= 2;
+    }
+}
+
+// King attack and pawn storm against the king of colour -side.
+void kingAttack(Board *b, int side, float A) {
+    const int king = b->pieceList[-side * KING + 6].squares[0];
+    const int kr = rankOf(king), kf = fileOf(king);
+    const int t = -side; // rank step from the king towards the attacker
+    const int F = std::clamp(kf, 1, 6);
+    for (int z = F - 1; z <= F + 1; ++z) {
+        attackRay(b, side, kr + 2 * t, z, t, 0, A, ROOK);
+        attackRay(b, side, kr + 2 * t, z + 1, t, 1, A, BISHOP);
+        attackRay(b, side, kr + 2 * t, z - 1, t, -1, A, BISHOP);
+        attackRay(b, side, kr + t, z + 1, t, 1, A, BISHOP);
+        attackRay(b, side, kr + t, z - 1, t, -1, A, BISHOP);
+    }
+    // Pawn storm: the attacker's 4th to 7th ranks on the zone files.
+    const float storm[4] = {A, 2 * A, 2 * A, 4 * A};
+    for (int z = F - 1; z <= F + 1; ++z)
+        for (int k = 0; k < 4; ++k) {
+            const int r = side > 0 ? 3 + k : 4 - k;
+            value(b, side * PAWN, r, z) += side * storm[k];
+        }
+}
+
+void tradeIncentive(Board *b, int whiteUnits, int blackUnits) {
+    if (whiteUnits == blackUnits) return;
+    const float D =
+        std::clamp((whiteUnits - blackUnits) * TRADE_STEP, -TRADE_LIMIT, TRADE_LIMIT);
+    for (int c = -KNIGHT; c <= KNIGHT; ++c) {
+        if (c == 0) continue;
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 8; ++f) value(b, c, r, f) -= D;
+        b->undoTop->move.score += D * pieceCount(b, c);
+    }
+}
+
+void quantise(Board *b) {
+    for (int c = -6; c <= 6; ++c) {
+        if (c == 0) continue;
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 8; ++f) {
+                float &v = value(b, c, r, f);
+                v = static_cast<float>(std::rint(64.0 * static_cast<double>(v)) / 64.0);
+            }
+    }
+}
+
+void addRootScore(Board *b) {
+    float sum = 0;
+    for (int c = -6; c <= 6; ++c) {
+        if (c == 0) continue;
+        const PieceList &l = b->pieceList[c + 6];
+        for (int k = 0; k < l.count; ++k) sum += b->pieceSquareValue[c + 6][l.squares[k] / 4];
+    }
+    b->undoTop->move.score += sum;
+}
+
+void dumpTables(const Board *b) {
+    std::FILE *out = std::fopen(EVAL_DUMP_FILE, "w");
+    if (!out) return;
+    for (int c = -6; c <= 6; ++c) {
+        if (c == 0) continue;
+        for (int r = 7; r >= 0; --r)
+            for (int f = 0; f < 8; ++f)
+                std::fprintf(out, f < 7 ? "%f " : "%f\n", b->pieceSquareValue[c + 6][16 * r + f]);
+    }
+    std::fclose(out);
+}
+
+} // namespace
+
+void eval(Board *b) {
+    b->undoTop->move.score = 0;
+
+    int whiteUnits = 0, blackUnits = 0;
+    bool present[7] = {};
+    for (int t = ROOK; t <= KING; ++t) {
+        whiteUnits += matlist[t] * pieceCount(b, t);
+        blackUnits += matlist[t] * pieceCount(b, -t);
+        present[t] = pieceCount(b, t) + pieceCount(b, -t) > 0;
+    }
+    const int total = whiteUnits + blackUnits;
+    if (total == 0 || (total == 3 && (present[BISHOP] || present[KNIGHT])) ||
+        (total == 6 && whiteUnits == blackUnits && !present[PAWN]))
+        return; // drawn material: nothing to prepare
+
+    const int phase = std::clamp(b->nonPawnMaterial, 0, 255);
+    const float m = mwght[phase], e = ewght[phase];
+    const float A = DEVELOPMENT_UNIT * m;
+    baseValues(b, m, e);
+
+    if (!present[PAWN]) {
+        const bool kingBishopKnight = total == 6 && std::abs(whiteUnits - blackUnits) == 6 &&
+                                      present[BISHOP] && present[KNIGHT];
+        pawnlessKingTables(b, whiteUnits, blackUnits, kingBishopKnight);
+    } else {
+        pawnStructure(b);
+        loneBishopColour(b);
+        development(b, A);
+        kingAttack(b, 1, A);
+        kingAttack(b, -1, A);
+    }
+
+    tradeIncentive(b, whiteUnits, blackUnits);
+    quantise(b);
+    addRootScore(b);
+    dumpTables(b);
+}

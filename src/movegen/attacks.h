@@ -3,7 +3,12 @@
 
 #include "board/board.h"
 
+// 1 if a white (attackw) or black (attackb) piece attacks the square.
 int attackw(const Board *b, int square);
 int attackb(const Board *b, int square);
+// 1 if the king of side (+1 white, -1 black) is attacked.
 int inCheck(const Board *b, int side);
+// 1 if the king of sideToMove is attacked. Otherwise it has also marked,
+// under a fresh stamp of the other colour, every square from which a piece
+// of that colour would attack the king: the check marks its generator reads.
 int inCheckSig(Board *b);

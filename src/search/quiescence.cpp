@@ -1,4 +1,105 @@
-// Quiescence search.
-#include "search/search.h"
+// Quiescence search: the tactical tail of a line, captures and queen
+// promotions only, from a stand-pat score.
+#include <algorithm>
 
-float searchq(Board *, float alpha, float, int) { return alpha; }
+#include "board/make_move.h"
+#include "eval/dyn_eval.h"
+#include "hash/tables.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "search/clock_check.h"
+#include "search/search.h"
+#include "search/sort.h"
+
+namespace {
+const Move NO_MOVE{};
+}
+
+float searchq(Board *b, float alpha, float beta, int depth) {
+    if (clockCheckDue() && hardBudgetExpired()) return drawValue;
+
+    // 1. Stand pat: the side to move may always decline to capture.
+    const int side = b->sideToMove;
+    const float dyn = dynEval(b);
+    const float standPat = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
+
+    // 2.
+    if (standPat >= beta) return standPat;
+
+    // 3.
+    float best = std::max(alpha, standPat);
+    float upper = beta;
+
+    // 4. Table entries count at any depth here.
+    bool secondLevel;
+    const HashEntry *entry = probeHash(b, &secondLevel);
+    if (secondLevel) ++stats.secondLevelHits;
+    if (entry) {
+        const float v = hashToScore(entry->score);
+        switch (entry->bound) {
+        case BOUND_EXACT:
+            return v;
+        case BOUND_LOWER:
+            if (v >= upper) return v;
+            best = std::max(best, v);
+            ++stats.lowerInWindow;
+            break;
+        case BOUND_UPPER:
+            if (best >= v) return v;
+            upper = std::min(upper, v);
+            ++stats.upperInWindow;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 5.
+    Move list[MAX_MOVES];
+    Move *const end = movegenq(b, list);
+    const Move *bestMove = &NO_MOVE;
+
+    // 6. Nothing to resolve, or the line is as long as it may get.
+    if (end == list || b->undoTop >= b->plyLimit) {
+        writeHash(b, 0, best, alpha, beta, bestMove, 0);
+        return best;
+    }
+
+    // 7.
+    const int count = static_cast<int>(end - list);
+    stats.quiesceGenerated += static_cast<std::uint64_t>(count);
+    if (count > 1) sort(list, end - 1, side);
+
+    // 8.
+    for (Move *m = list; m < end; m++) {
+        // Futility: a capture that cannot lift the score to the best so far
+        // even with a pawn to spare is not worth making.
+        if (side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN <= best) continue;
+        doMove(b, m);
+        ++stats.quiesceMoves;
+        if (inCheck(b, side)) {
+            undoMove(b);
+            continue;
+        }
+        b->sideToMove = -side;
+        const float r = -searchq(b, -upper, -best, depth - ONE_PLY);
+        b->sideToMove = side;
+        undoMove(b);
+
+        // An aborted child's score is no result: nothing is stored.
+        if (stopSearch.load(std::memory_order_relaxed)) return best;
+        if (r > best) {
+            best = r;
+            bestMove = m;
+            if (r >= upper) {
+                if (r > ROOT_BOUND) best = r - MATE_STEP;
+                writeHash(b, 0, best, alpha, beta, bestMove, 0);
+                return best;
+            }
+        }
+    }
+
+    // 9. Stored against the window this call received.
+    writeHash(b, 0, best, alpha, beta, bestMove, 0);
+    return best;
+}

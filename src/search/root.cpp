@@ -1,6 +1,22 @@
 // Root search with iterative deepening.
 #include "search/root.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/make_move.h"
+#include "eval/eval.h"
+#include "hash/tables.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "search/clock_check.h"
+#include "search/options.h"
+#include "search/search.h"
+#include "search/sort.h"
+#include "search/time_control.h"
+
 Move returnMove;
 Move ponderMove;
 Move breakMove;
@@ -8,5 +24,260 @@ std::uint64_t solutionTime = 0;
 std::uint64_t solutionMoves = 0;
 float bookLimit = 0.25f;
 RootSearchHooks rootHooks{};
+Move rootMoveList[MAX_MOVES];
+int rootMoveCount = 0;
 
-void searchm(int) {}
+namespace {
+
+// The root line may grow this many undo entries above the root.
+constexpr int ROOT_PLY_LIMIT = MAX_SEARCH_PLY;
+// A score that has fallen by this much keeps the iteration going past the
+// soft budget (pawns).
+constexpr float SOFT_STOP_FALL = 0.25f;
+// A test position's expected move, best again after this long, ends the
+// search (us).
+constexpr std::uint64_t SOLUTION_CONFIRM_TIME = 10000000;
+
+bool isEmpty(const Move &m) { return m.from == 0 && m.to == 0; }
+bool sameSquares(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to; }
+bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
+std::uint64_t elapsed() { return searchTime() - stats.searchStart; }
+
+// Book step: a book move within bookLimit of the best book score, chosen
+// at random among those. Returns false when the book has nothing.
+bool playFromBook() {
+    if (flags.noBook || !rootHooks.bookMoves) return false;
+    Move book[MAX_MOVES];
+    const Move *end = rootHooks.bookMoves(book);
+    const int count = static_cast<int>(end - book);
+    if (count <= 0) return false;
+    float bestScore = -ROOT_BOUND;
+    for (int i = 0; i < count; i++) bestScore = std::max(bestScore, book[i].score);
+    // Terminates: the move with the best score always qualifies, and when
+    // every score is below -128 so does every move.
+    const Move *pick;
+    do {
+        pick = &book[std::rand() % count];
+    } while (pick->score < bestScore - bookLimit);
+    returnMove = *pick;
+    return true;
+}
+
+// Test-suite bookkeeping when the best root move changes to m.
+struct SolutionWatch {
+    int confirmations = 0;
+
+    void newBest(const Move &m) {
+        if (!sameSquares(m, breakMove) || isEmpty(breakMove)) {
+            solutionTime = 0;
+            solutionMoves = 0;
+            confirmations = 0;
+            return;
+        }
+        confirmations++;
+        const std::uint64_t now = elapsed();
+        if (solutionTime == 0) {
+            solutionMoves = stats.searchMoves + stats.quiesceMoves;
+            solutionTime = now;
+        } else if (confirmations >= 2 && now > SOLUTION_CONFIRM_TIME) {
+            stopSearch = true;
+        }
+        // Half the hard budget is enough for a move already found; without
+        // a hard budget there is no such limit.
+        const std::uint64_t limit = t1.load(std::memory_order_relaxed);
+        if (limit != 0 && now > limit / 2) stopSearch = true;
+    }
+};
+
+// First move of the list that does not leave the own king attacked.
+const Move *firstLegal(Board *b, const Move *list, const Move *end) {
+    const int side = b->sideToMove;
+    for (const Move *m = list; m < end; m++) {
+        doMove(b, m);
+        const bool legal = !inCheck(b, side);
+        undoMove(b);
+        if (legal) return m;
+    }
+    return nullptr;
+}
+
+// The expected reply: the table's best move in the position after the
+// chosen move, if the generator has it and it is legal there.
+void findPonderMove(Board *b) {
+    if (isEmpty(returnMove)) return;
+    const int side = b->sideToMove;
+    doMove(b, &returnMove);
+    b->sideToMove = -side;
+    int from, to, type;
+    const HashEntry *e = findHashEntry(b->mainKey, b->sideToMove);
+    if (e && hashMove(e, &from, &to, &type)) {
+        Move replies[MAX_MOVES];
+        const Move *end = movegen(b, replies);
+        for (const Move *m = replies; m < end; m++) {
+            if (m->from != from || m->to != to || m->type != type) continue;
+            doMove(b, m);
+            const bool legal = !inCheck(b, -side);
+            undoMove(b);
+            if (legal) ponderMove = *m;
+            break;
+        }
+    }
+    b->sideToMove = side;
+    undoMove(b);
+}
+
+void postLines() {
+    if (rootHooks.postLines) rootHooks.postLines();
+}
+
+} // namespace
+
+void searchm(int maxDepth) {
+    Board *b = &board;
+
+    // 1. The game log gets the position first.
+    if (flags.log && rootHooks.startLog) rootHooks.startLog();
+
+    // 2.
+    solutionTime = 0;
+    solutionMoves = 0;
+    stopSearch = false;
+    ponderMove = Move{};
+    returnMove = Move{};
+    b->rootEntry = b->undoTop;
+    rootMoveCount = 0;
+    stats.quiesceMoves = 0;
+    stats.searchMoves = 0;
+    stats.quiesceGenerated = 0;
+    stats.searchGenerated = 0;
+    stats.hashMoves = 0;
+    stats.upperInWindow = 0;
+    stats.lowerInWindow = 0;
+
+    // 3. The side that has just moved must not be in check.
+    const int side = b->sideToMove;
+    if (inCheck(b, -side)) return;
+
+    // 4.
+    if (playFromBook()) return;
+
+    // 5. Square tables of this root, fresh check stamps (so the root moves
+    // carry no check flag), the root moves in static order. The stamps
+    // start again from values earlier searches used; marks those searches
+    // left would count again and give moves check flags they do not have,
+    // so they are cleared.
+    eval(b);
+    std::memset(b->checkMark, 0, sizeof b->checkMark);
+    b->whiteCheckStamp = 1;
+    b->blackCheckStamp = 1;
+    Move *const list = rootMoveList;
+    Move *const end = movegen(b, list);
+    int &count = rootMoveCount;
+    count = static_cast<int>(end - list);
+    stats.searchGenerated += static_cast<std::uint64_t>(count);
+    if (count > 1) sort(list, end - 1, side);
+
+    // 6.
+    stats.searchStart = searchTime();
+    purgeHash();
+    if (rootHooks.preloadHash) rootHooks.preloadHash();
+    stats.preloadDone = searchTime();
+    startClockCheck();
+
+    // 7.
+    stats.iterationDepth = FIRST_ITERATION_DEPTH;
+    SolutionWatch watch;
+    bool firstIteration = true;
+    while (maxDepth >= FIRST_ITERATION_DEPTH) {
+        // 8. One iteration over the root moves, each with the window
+        // (alpha, 128): no aspiration.
+        stats.bestRootScore = -MATE_SCORE;
+        b->plyLimit = b->undoTop + ROOT_PLY_LIMIT;
+        float alpha = -ROOT_BOUND;
+        bool scored = false;
+        for (int i = 0; i < count;) {
+            stats.rootMoveIndex = i;
+            const Move m = list[i];
+            ++stats.searchMoves;
+            doMove(b, &m);
+            if (inCheck(b, side)) {
+                undoMove(b);
+                for (int k = i; k + 1 < count; k++) list[k] = list[k + 1];
+                count--;
+                continue;
+            }
+            b->sideToMove = -side;
+            const float v =
+                -search(b, maxNullMove, 1, -ROOT_BOUND, -alpha, stats.iterationDepth - ONE_PLY);
+            b->sideToMove = side;
+            undoMove(b);
+
+            // A move whose search was aborted has no score.
+            int position = i;
+            bool mateFound = false;
+            if (v > stats.bestRootScore && !stopped()) {
+                scored = true;
+                returnMove = m;
+                stats.bestRootMove = m;
+                stats.bestRootScore = v;
+                if (stats.searchGenerated > flags.postThreshold.load(std::memory_order_relaxed))
+                    postLines();
+                // The best moves so far go first in the next iteration.
+                for (int k = i; k > 0; k--) list[k] = list[k - 1];
+                list[0] = m;
+                position = 0;
+                watch.newBest(m);
+                mateFound = v >= ROOT_BOUND && stats.iterationDepth > FIRST_ITERATION_DEPTH;
+                alpha = std::max(alpha, v);
+            }
+            if (mateFound) break;
+            if (rootHooks.flushHash) rootHooks.flushHash();
+
+            // Soft budget: stop once the score holds up, never after the
+            // first move of the list, and never in the two-ply iteration.
+            const std::uint64_t soft = t0.load(std::memory_order_relaxed);
+            if (!firstIteration && position != 0 && soft != 0 &&
+                stats.bestRootScore > stats.previousRootScore - SOFT_STOP_FALL &&
+                elapsed() > soft) {
+                stopSearch = true;
+            }
+            if (stopped()) break;
+            i++;
+        }
+        stats.rootMoves = count;
+
+        // An iteration stopped before its first move was scored leaves the
+        // result of the one before, whose move returnMove still holds.
+        if (!scored && !firstIteration) stats.bestRootScore = stats.previousRootScore.load();
+
+        if (firstIteration) {
+            firstIteration = false;
+            armHardBudget();
+            if (count == 0) stats.bestRootScore = inCheck(b, side) ? -MATE_SCORE : drawValue;
+        }
+
+        // 9. Deepen while no mate is found, time remains and there is a
+        // choice to make.
+        const float score = stats.bestRootScore;
+        if (!(std::fabs(std::trunc(score)) <= ROOT_BOUND) || stopped() || count <= 1) break;
+        // The next iteration would be cut by the hard budget at once.
+        const std::uint64_t hard = t1.load(std::memory_order_relaxed);
+        if (hard != 0 && elapsed() > hard) break;
+        stats.iterationDepth += ONE_PLY;
+        stats.previousRootScore = score;
+        if (stats.iterationDepth > maxDepth) break;
+    }
+
+    // 10. Show the last finished depth just below the next whole ply.
+    if (stats.iterationDepth > maxDepth) stats.iterationDepth -= 1;
+
+    // Something to play even when the very first root move was aborted.
+    if (isEmpty(returnMove) && count > 0) {
+        if (const Move *m = firstLegal(b, list, list + count)) {
+            returnMove = *m;
+            stats.bestRootMove = *m;
+        }
+    }
+    findPonderMove(b);
+    postLines();
+}

@@ -1,5 +1,20 @@
-// Main alpha-beta search.
+// Main alpha-beta search: repetition test, transposition table, endgame
+// knowledge, verified null move, check extension, enhanced transposition
+// cutoffs, internal iterative deepening and futility at the horizon.
 #include "search/search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/make_move.h"
+#include "eval/dyn_eval.h"
+#include "eval/endgame.h"
+#include "hash/keys.h"
+#include "hash/tables.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "search/clock_check.h"
+#include "search/sort.h"
 
 std::atomic<bool> stopSearch{false};
 float drawValue = 0.0f;
@@ -12,6 +27,284 @@ const float SCORE_TOMOVE = 0.125f;
 
 SearchStats stats;
 
-void resetClockCheck() {}
+namespace {
 
-float search(Board *, int, int, float alpha, float, int) { return alpha; }
+// A null move needs more than this much material (rook 10, bishop and
+// knight 6, queen 18, pawn 1) on the side to move: with less, zugzwang is
+// too likely.
+constexpr int NULL_MOVE_MATERIAL = 10;
+// Nodes this deep look at their children's table entries before making
+// any move; nodes deeper than IID_MIN_DEPTH search for a missing table
+// move IID_REDUCTION shallower.
+constexpr int ETC_MIN_DEPTH = 3 * ONE_PLY;
+constexpr int IID_MIN_DEPTH = 2 * ONE_PLY;
+constexpr int IID_REDUCTION = 2 * ONE_PLY;
+// The check test searches this much shallower to see whether the
+// extension is worth it.
+constexpr int CHECK_TEST_REDUCTION = 3 * ONE_PLY;
+
+// Check stamps grow by 2 per check test; far below the 32-bit limit they
+// start again.
+constexpr std::int32_t CHECK_STAMP_LIMIT = 1 << 30;
+
+const Move NO_MOVE{};
+
+int nullMoveMaterial(const Board *b, int side) {
+    auto count = [b, side](int kind) { return b->pieceList[side * kind + 6].count; };
+    return 10 * count(ROOK) + 6 * count(BISHOP) + 18 * count(QUEEN) + 6 * count(KNIGHT) +
+           count(PAWN);
+}
+
+inline bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
+
+// Search of a node below the horizon or above it, as the depth says.
+inline float searchOrQuiesce(Board *b, int nullReduction, int verify, float alpha, float beta,
+                             int depth) {
+    return depth > 0 ? search(b, nullReduction, verify, alpha, beta, depth)
+                     : searchq(b, alpha, beta, depth);
+}
+
+// Table entry of the position, counting the probe and a second-slot hit.
+inline HashEntry *probe(const Board *b) {
+    bool secondLevel;
+    HashEntry *e = probeHash(b, &secondLevel);
+    if (secondLevel) ++stats.secondLevelHits;
+    return e;
+}
+
+} // namespace
+
+float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth) {
+    // 1. Hard budget: the clock is read every few hundred nodes.
+    if (clockCheckDue() && hardBudgetExpired()) return drawValue;
+
+    // 2. A position of the current line or of the game repeated, or fifty
+    // moves without capture or pawn move: a draw, whatever the table says.
+    const std::uint64_t key = b->mainKey;
+    std::uint32_t repSlot = repIndex(b);
+    while (b->repTable[repSlot] != 0) {
+        if (b->repTable[repSlot] == key) return drawValue;
+        repSlot = (repSlot + 1) & REP_TABLE_MASK;
+    }
+    if (b->halfmoveClock >= 100) return drawValue;
+
+    // 3. Transposition table: deep enough entries end the node or narrow
+    // what it needs; bounds inside the window forbid the null move, whose
+    // verdict the table already contradicts.
+    const std::uint32_t lock = lockOf(key);
+    HashEntry *entry = probe(b);
+    const bool hadEntry = entry != nullptr;
+    if (entry && (entry->depth >= depth || entry->terminal)) {
+        const float v = hashToScore(entry->score);
+        switch (entry->bound) {
+        case BOUND_EXACT:
+            ++stats.exactReturns;
+            return v;
+        case BOUND_UPPER:
+            if (alpha >= v) {
+                ++stats.alphaReturns;
+                return v;
+            }
+            if (v < beta) {
+                nullReduction = 0;
+                ++stats.upperInWindow;
+            }
+            break;
+        case BOUND_LOWER:
+            if (v >= beta) {
+                ++stats.betaReturns;
+                return v;
+            }
+            if (v > alpha) {
+                nullReduction = 0;
+                ++stats.lowerInWindow;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 4. Positions with a known result need no search.
+    float known;
+    if (endgame(b, &known)) return known;
+
+    // 5.
+    const int side = b->sideToMove;
+    const bool inCheckHere = inCheck(b, side) != 0;
+
+    // 6. Null move: if passing still reaches beta, a real move would too.
+    // Verification keeps zugzwang positions from being cut.
+    if (nullReduction != 0 && !inCheckHere && depth > ONE_PLY &&
+        nullMoveMaterial(b, side) > NULL_MOVE_MATERIAL) {
+        ++stats.nullTries;
+        const int reduced = depth - nullReduction - ONE_PLY;
+        b->sideToMove = -side;
+        const float s = -searchOrQuiesce(b, 0, verify, -beta, -beta + NULL_WINDOW, reduced);
+        b->sideToMove = side;
+        if (s >= beta) {
+            if (!verify) {
+                ++stats.nullCutoffs;
+                return s;
+            }
+            const float v =
+                searchOrQuiesce(b, maxNullMove, 0, beta - NULL_WINDOW, beta, depth - ONE_PLY);
+            if (v >= beta) {
+                ++stats.nullCutoffs;
+                return s;
+            }
+        } else {
+            ++stats.nullFails;
+        }
+    }
+
+    // 7. Check extension, unless the checking move was extended already;
+    // a reduced test that fails low takes a ply back.
+    if (inCheckHere) {
+        const int extended = b->undoTop->move.givesCheck ? depth : depth + extCheck;
+        const float v = searchOrQuiesce(b, maxNullMove, verify, alpha, alpha + NULL_WINDOW,
+                                        extended - CHECK_TEST_REDUCTION);
+        depth = (v <= alpha && extended > ONE_PLY) ? extended - ONE_PLY : extended;
+    }
+
+    // 8. Check marks of the moves that would check the other king, then
+    // the moves. Every mark is used right after the call that wrote it, so
+    // the stamps can start again before they could overflow in a long
+    // analysis.
+    if (b->whiteCheckStamp > CHECK_STAMP_LIMIT || b->blackCheckStamp > CHECK_STAMP_LIMIT) {
+        std::memset(b->checkMark, 0, sizeof b->checkMark);
+        b->whiteCheckStamp = 1;
+        b->blackCheckStamp = 1;
+    }
+    b->sideToMove = -side;
+    inCheckSig(b);
+    b->sideToMove = side;
+    Move list[MAX_MOVES];
+    Move *const end = movegen(b, list);
+    const int count = static_cast<int>(end - list);
+    if (depth > 0)
+        stats.searchGenerated += static_cast<std::uint64_t>(count);
+    else
+        stats.quiesceGenerated += static_cast<std::uint64_t>(count);
+
+    // 9. Enhanced transposition cutoff: a child already known to be bad
+    // enough for the opponent cuts without making a move. The child key is
+    // formed for plain moves only; other moves simply find nothing.
+    if (depth >= ETC_MIN_DEPTH) {
+        for (Move *m = list; m < end; m++) {
+            const std::uint64_t *pieceKeys = &hashKeys[m->piece + 6][0][0];
+            const std::uint64_t childKey = key ^ pieceKeys[(m->from / 4) * 4] ^
+                                           pieceKeys[(m->to / 4) * 4] ^
+                                           hashKeys[pieceAt(b, m->to) + 6][m->to / 4][0];
+            const HashEntry *child = findHashEntry(childKey, -side);
+            if (!child || !(child->depth >= depth - ONE_PLY || child->terminal)) continue;
+            if (child->bound != BOUND_EXACT && child->bound != BOUND_UPPER) continue;
+            float v = -hashToScore(child->score);
+            if (v >= beta) {
+                if (v > ROOT_BOUND) v -= MATE_STEP;
+                ++stats.preCuts;
+                writeHash(b, depth, v, alpha, beta, m, 0);
+                return v;
+            }
+        }
+    }
+
+    // 10.
+    if (count > 1) sort(list, end - 1, side);
+
+    // 11. Table move first; without one, a shallower search finds it.
+    const HashEntry *moveEntry = nullptr;
+    if (entry && entry->lock == lock && entry->depth >= depth - IID_REDUCTION) {
+        moveEntry = entry;
+    } else if (depth > IID_MIN_DEPTH) {
+        search(b, maxNullMove, verify, alpha, beta, depth - IID_REDUCTION);
+        if (!hadEntry) moveEntry = probe(b);
+    }
+    if (moveEntry) {
+        ++stats.hashMoves;
+        int from, to, type;
+        if (hashMove(moveEntry, &from, &to, &type)) {
+            for (Move *m = list; m < end; m++) {
+                if (m->from == from && m->to == to && m->type == type) {
+                    std::swap(*m, list[0]);
+                    break;
+                }
+            }
+        }
+    }
+
+    // 12. From here on the position is part of the line.
+    b->repTable[repSlot] = key;
+
+    // 13.
+    const float dyn = dynEval(b);
+    float best = -MATE_SCORE;
+    float a = alpha;
+    bool noMove = true;
+    const Move *bestMove = &NO_MOVE;
+
+    // 14.
+    for (Move *m = list; m < end; m++) {
+        if (m->givesCheck) ++stats.checkExtensions;
+        const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth);
+
+        float s;
+        if (next > 0 && b->undoTop < b->plyLimit) {
+            ++stats.searchMoves;
+            doMove(b, m);
+            if (inCheckSig(b)) {
+                undoMove(b);
+                continue;
+            }
+            noMove = false;
+            b->sideToMove = -side;
+            s = -search(b, maxNullMove, verify, -beta, -a, next);
+            b->sideToMove = side;
+            undoMove(b);
+        } else {
+            // Horizon: a move whose static gain cannot lift the best score
+            // even by the futility margin is not looked at.
+            noMove = false;
+            const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN;
+            if (estimate <= best) continue;
+            ++stats.searchMoves;
+            doMove(b, m);
+            if (inCheck(b, side)) {
+                undoMove(b);
+                continue;
+            }
+            b->sideToMove = -side;
+            s = -searchq(b, -beta, -a, next);
+            b->sideToMove = side;
+            undoMove(b);
+        }
+
+        if (stopped()) break;
+        if (s > best) {
+            best = s;
+            bestMove = m;
+            if (best >= beta) break;
+            a = std::max(a, best);
+        }
+    }
+
+    // 15. No move tried: mate or stalemate, true at any depth.
+    float storeAlpha = alpha, storeBeta = beta;
+    int terminal = 0;
+    if (noMove) {
+        best = inCheckHere ? -MATE_SCORE : drawValue;
+        storeAlpha = -MATE_SCORE;
+        storeBeta = MATE_SCORE;
+        terminal = 1;
+    }
+
+    // 16. A mate one move further away.
+    if (best > ROOT_BOUND) best -= MATE_STEP;
+
+    // 17. An aborted node's score is not a result.
+    if (!stopped()) writeHash(b, depth, best, storeAlpha, storeBeta, bestMove, terminal);
+
+    // 18.
+    b->repTable[repSlot] = 0;
+    return best;
+}

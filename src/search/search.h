@@ -33,6 +33,23 @@ inline constexpr float MATE_STEP = 1.0f;         // mate-distance step per move
 inline constexpr float FUTILITY_MARGIN = 1.0f;   // pawns
 inline constexpr int ONE_PLY = 256;
 
+// Lists of at most this many moves are searched half a ply deeper.
+inline constexpr int FEW_MOVES = 10;
+inline constexpr int FEW_MOVES_EXTENSION = 128;
+
+// Extension of a move at a node of `depth` with `moveCount` moves: a check
+// gets all of extCheck up to extLevel and less the deeper the node is; a
+// move of a short list at least FEW_MOVES_EXTENSION.
+inline int moveExtension(bool givesCheck, int moveCount, int depth) {
+    int ext = 0;
+    if (givesCheck) {
+        ext = extLevel * extCheck / depth;
+        if (ext > extCheck) ext = extCheck;
+    }
+    if (moveCount <= FEW_MOVES && ext < FEW_MOVES_EXTENSION) ext = FEW_MOVES_EXTENSION;
+    return ext;
+}
+
 // Search statistics. The search thread is the only writer while a search
 // runs; the console thread may show any field at any time (the statistics
 // window redraws during the search), so every scalar is a relaxed atomic.
@@ -56,8 +73,8 @@ struct SearchStats {
     StatCounter alphaReturns;
     StatCounter betaReturns;
     StatCounter secondLevelHits;   // written by the table probe
-    StatCounter storeShifts;       // written by writeHash
-    StatCounter secondLevelStores; // written by writeHash
+    StatCounter storeShifts;       // for writeHash to count
+    StatCounter secondLevelStores; // for writeHash to count
     StatCounter nullFails;
     StatCounter nullCutoffs;
     StatCounter nullTries;
@@ -84,6 +101,3 @@ float searchq(Board *b, float alpha, float beta, int depth);
 // this node, otherwise it is the reduction (maxNullMove); verify 1 makes a
 // null-move fail-high count only after a reduced verification search.
 float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth);
-
-// Clears the node counter that paces the clock reads of the hard budget.
-void resetClockCheck();

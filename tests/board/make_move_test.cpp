@@ -5,6 +5,7 @@
 #include "board/make_move.h"
 #include "board_test_util.h"
 #include "hash/keys.h"
+#include "movegen/movegen.h"
 
 namespace {
 
@@ -190,4 +191,30 @@ TEST_F(MakeMove, RepetitionProbeWrapsAroundTheTableEnd) {
     EXPECT_EQ(insertRep(&board), 1);
     deleteRep(&board);
     EXPECT_EQ(board.repTable[0], 0u);
+}
+
+TEST_F(MakeMove, EveryGeneratedMoveIsTakenBackExactly) {
+    const char *positions[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+    };
+    Move list[MAX_MOVES];
+    for (const char *fen : positions) {
+        SCOPED_TRACE(fen);
+        setUp(fen);
+        Move *end = movegen(&board, list);
+        if (end == list)
+            GTEST_SKIP() << "needs the move generator";
+        BoardSnapshot before(&board);
+        for (Move *m = list; m < end; m++) {
+            play(*m);
+            ASSERT_TRUE(boardIsConsistent(&board)) << boardDifference(&board);
+            takeBack();
+            ASSERT_TRUE(before == BoardSnapshot(&board));
+            ASSERT_TRUE(boardIsConsistent(&board)) << boardDifference(&board);
+        }
+    }
 }

@@ -190,15 +190,15 @@ TEST_F(Thinking, ProtocolLineAndLog) {
     ::testing::internal::CaptureStdout();
     postLines();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "10    35      150       123456 e4\n");
-    EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 e4\n");
+              "10    35      150       123456 1. e4\n");
+    EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 1. e4\n");
 
     // Posting off: nothing on standard output, the log still gets the line.
     flags.post = false;
     ::testing::internal::CaptureStdout();
     postLines();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 e4\n10.0 +0.35      1.5 e4\n");
+    EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 1. e4\n10.0 +0.35      1.5 1. e4\n");
 }
 
 TEST_F(Thinking, MateScoreInTheProtocolLineIsInCentipawns) {

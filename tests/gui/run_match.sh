@@ -40,14 +40,19 @@ chmod +x fairymax-filtered
 # files stay out of the way.
 mkdir -p engine-dir
 
-status=0
-timeout 900 xvfb-run -a xboard -noGUI -xexit \
+timeout 600 xvfb-run -a xboard -noGUI -xexit \
     -fcp "$engine" -fd "$PWD/engine-dir" \
     -scp "$PWD/fairymax-filtered" -sd "$PWD" \
     -mg "$games" -tc 0:20 -inc 0.2 -matchPause 1000 \
-    -sgf games.pgn -xponder \
+    -sgf games.pgn -xponder -autoCallFlag true \
     -debug -nameOfDebugFile xboard.log \
-    -popupExitMessage false >xboard-out.txt 2>&1 || status=$?
+    -popupExitMessage false >xboard-out.txt 2>&1 &
+match=$!
+# Stopped from outside (a test timeout): take the GUI and engines along.
+trap 'kill "$match" 2>/dev/null; exit 1' TERM INT
+wait "$match"
+status=$?
+trap - TERM INT
 
 if [ "$status" -ne 0 ]; then
     echo "FAIL: xboard ended with status $status"
@@ -55,6 +60,11 @@ if [ "$status" -ne 0 ]; then
 fi
 
 fail=0
+# xboard tells both engines how each game ended.
+if [ -f xboard.log ]; then
+    echo "Results sent by xboard:"
+    grep -a '>first *: *result' xboard.log | sed 's/^[0-9]* *>first *: */  /'
+fi
 if [ ! -s games.pgn ]; then
     echo "FAIL: no games were saved"
     exit 1

@@ -1,0 +1,151 @@
+#include "eval/dyn_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "eval/endgame.h"
+#include "eval_test_util.h"
+
+namespace {
+
+using DynEval = EvalTest;
+
+const PawnHashEntry &pawnEntry() {
+    return static_cast<const PawnHashEntry *>(pawnHash.table)[cacheIndex(pawnHash, pawnCacheKeyOf(&board))];
+}
+const PieceHashEntry &pieceEntry(const HashTable &t, std::uint64_t key) {
+    return static_cast<const PieceHashEntry *>(t.table)[cacheIndex(t, key)];
+}
+
+int pawnScoreOf(const char *fen) {
+    setUp(fen);
+    dynEval(&board);
+    return pawnEntry().pawnScore;
+}
+
+TEST_F(DynEval, InitialPosition) {
+    setUp(INITIAL_POSITION);
+    EXPECT_EQ(dynEval(&board), 0.125f);
+    EXPECT_EQ(pawnEntry().pawnScore, 8);
+    EXPECT_EQ(pawnEntry().whiteShelter, 0);
+    EXPECT_EQ(pawnEntry().blackShelter, 0);
+    EXPECT_EQ(pieceEntry(whiteHash, board.whitePieceKey).bishopPair, 16);
+    EXPECT_EQ(pieceEntry(blackHash, board.blackPieceKey).bishopPair, -16);
+    EXPECT_EQ(pieceEntry(whiteHash, board.whitePieceKey).attack, -95);
+    EXPECT_EQ(pieceEntry(blackHash, board.blackPieceKey).attack, 95);
+}
+
+TEST_F(DynEval, PawnStructureTerms) {
+    struct Case {
+        const char *fen;
+        int pawnScore;
+    } cases[] = {
+        {"k7/4P3/8/8/8/8/8/K7 w - -", 92 - 16},       // passed, one step to go, rearmost
+        {"k7/3KP3/8/8/8/8/8/8 w - -", 92 - 16 + 16},  // ... with its king beside it
+        {"k4K2/4P3/8/8/8/8/8/8 w - -", 92 - 16 + 16}, // ... or in front
+        {"k7/4P3/3K4/8/8/8/8/8 w - -", 92 - 16},      // king behind: no support
+        {"k7/8/8/8/8/8/8/K7 w - -", 0},
+        {"k7/p7/8/8/8/8/8/K7 w - -", -(24 - 16)},     // black passer six steps out
+    };
+    for (const Case &c : cases) EXPECT_EQ(pawnScoreOf(c.fen), c.pawnScore) << c.fen;
+    // Doubled and tripled: the same pawns plus one or two behind on the file
+    // add the file penalty (the front pawn's terms stay).
+    const int single = pawnScoreOf("k7/8/8/8/4p3/8/4P3/K7 w - -");
+    EXPECT_EQ(pawnScoreOf("k7/8/8/8/4p3/4P3/4P3/K7 w - -") - single, -12);
+    EXPECT_EQ(pawnScoreOf("k7/8/4p3/8/4P3/4P3/4P3/K7 w - -") - pawnScoreOf("k7/8/4p3/8/8/8/4P3/K7 w - -"),
+              -48);
+}
+
+TEST_F(DynEval, ConnectedPassedPawns) {
+    // Two white passers side by side on the 6th rank, two steps to go:
+    // 2 * 72, and 32 for the second one beside the first. Neither is
+    // behind the other, so no rearmost-pawn term.
+    EXPECT_EQ(pawnScoreOf("k7/8/3PP3/8/8/8/8/K7 w - -"), 2 * 72 + 32);
+}
+
+TEST_F(DynEval, BishopPairCountsOnlyForTwoBishops) {
+    setUp("rn2k3/8/8/8/8/8/8/1BB1K3 w - -");
+    dynEval(&board);
+    EXPECT_EQ(pieceEntry(whiteHash, board.whitePieceKey).bishopPair, 16);
+    EXPECT_EQ(pieceEntry(blackHash, board.blackPieceKey).bishopPair, 0);
+    setUp("rnb1k3/8/8/8/8/8/8/1B2K3 w - -");
+    dynEval(&board);
+    EXPECT_EQ(pieceEntry(whiteHash, board.whitePieceKey).bishopPair, 0);
+}
+
+TEST_F(DynEval, KingShelterWithoutCastlingRights) {
+    // King on g1 behind f2, g2, h2: -60 - 0 (own g-pawn) - 20 (no black
+    // g-pawn) + 3 * 40.
+    setUp("4k3/8/8/8/8/8/5PPP/6K1 w - -");
+    dynEval(&board);
+    EXPECT_EQ(pawnEntry().whiteShelter, -60 - 20 + 120);
+    // The rook shut in on h1 by the king on g1 costs 32 more.
+    setUp("4k3/8/8/8/8/8/5PPP/6KR w - -");
+    dynEval(&board);
+    EXPECT_EQ(pawnEntry().whiteShelter, -60 - 20 + 120 - 32);
+    // Black's shelter is the mirror with the opposite sign.
+    setUp("6kr/5ppp/8/8/8/8/8/4K3 w - -");
+    dynEval(&board);
+    EXPECT_EQ(pawnEntry().blackShelter, -(-60 - 20 + 120 - 32));
+}
+
+TEST_F(DynEval, KingMovesDoNotReuseAnotherKingSquaresShelter) {
+    setUp("4k3/8/8/8/8/8/5PPP/6K1 w - -");
+    const float onG1 = dynEval(&board);
+    setUp("4k3/8/8/8/8/8/5PPP/3K4 w - -"); // same pawns, king on d1
+    EXPECT_NE(dynEval(&board), onG1);
+    EXPECT_EQ(pawnEntry().whiteShelter, -60 - 40 - 20); // no pawn of either colour on the d-file
+}
+
+TEST_F(DynEval, CachesCountProbesHitsStoresAndFill) {
+    allocHash(&pawnHash, 1 << 16);
+    allocHash(&whiteHash, 1 << 16);
+    allocHash(&blackHash, 1 << 16);
+    for (HashTable *t : {&pawnHash, &whiteHash, &blackHash}) t->probes = t->hits = t->stores = 0;
+    setUp(INITIAL_POSITION);
+    const float first = dynEval(&board);
+    EXPECT_EQ(dynEval(&board), first);
+    for (const HashTable *t : {&pawnHash, &whiteHash, &blackHash}) {
+        EXPECT_EQ(t->probes, 2u);
+        EXPECT_EQ(t->hits, 1u);
+        EXPECT_EQ(t->stores, 1u);
+        EXPECT_EQ(t->fill, 1u);
+    }
+}
+
+TEST_F(DynEval, AttackSumIsBoundedByTheStrengthCurve) {
+    // Many promoted queens around the black king: the summed weight is far
+    // beyond the 64 entries of the curve.
+    setUp("8/QQQQQQQQ/QQQQQQQ1/8/3k4/8/8/K7 b - -");
+    int sum = 0;
+    const int king = board.pieceList[-KING + 6].squares[0] / 4;
+    for (int k = 0; k < board.pieceList[QUEEN + 6].count; ++k)
+        sum += attackTable[QUEEN][ATTACK_TABLE_ORIGIN + board.pieceList[QUEEN + 6].squares[k] / 4 - king];
+    ASSERT_GT(sum, ATTACK_SUM_LIMIT);
+    dynEval(&board);
+    EXPECT_EQ(pieceEntry(whiteHash, board.whitePieceKey).attack, attstr[ATTACK_SUM_LIMIT]);
+}
+
+TEST_F(DynEval, ShelterFadesWithTheMiddleGameWeight) {
+    // Only kings and pawns: the middle-game weight is 0, so the shelter
+    // terms vanish and only pawns and attack remain.
+    setUp("4k3/8/8/8/8/8/5PPP/6K1 w - -");
+    const PawnHashEntry &p = pawnEntry();
+    const float v = dynEval(&board);
+    const double attack = (300.0 + p.blackShelter) * -95 / 240 + (300.0 - p.whiteShelter) * 95 / 240;
+    EXPECT_EQ(v, static_cast<float>(std::rint(pawnEntry().pawnScore + attack) / 64));
+}
+
+TEST(Endgame, BareKingsAreADraw) {
+    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/8/4K3 w - -"), 0);
+    float score = 7.0f;
+    EXPECT_EQ(endgame(&board, &score), 1);
+    EXPECT_EQ(score, 0.0f);
+    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/4P3/4K3 w - -"), 0);
+    score = 7.0f;
+    EXPECT_EQ(endgame(&board, &score), 0);
+    EXPECT_EQ(score, 7.0f);
+}
+
+} // namespace
