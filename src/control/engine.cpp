@@ -11,8 +11,8 @@
 #include "search/search.h"
 #include "search/time_control.h"
 
-std::mutex searchingMutex;
-std::condition_variable searchingCond;
+std::mutex &searchingMutex = *new std::mutex;
+std::condition_variable &searchingCond = *new std::condition_variable;
 
 std::atomic<bool> workthreadLocked{false};
 std::atomic<bool> searchFini{false};

@@ -8,9 +8,11 @@
 
 #include "board/board.h"
 
-// Guards searchState. The search thread waits on searchingCond for work.
-extern std::mutex searchingMutex;
-extern std::condition_variable searchingCond;
+// Guard the search state; the search thread waits on searchingCond for
+// work. Both live for the whole process, since the search thread is never
+// joined and may still wait on them while the process exits.
+extern std::mutex &searchingMutex;
+extern std::condition_variable &searchingCond;
 
 enum class SearchState {
     idle,    // parked, waiting for a request

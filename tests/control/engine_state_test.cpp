@@ -40,7 +40,7 @@ class EngineState : public ::testing::Test {
         // Replies go to the response line, where the tests can read them.
         flags.xboardMode = false;
     }
-    void SetUp() override { run("force new sd 2"); }
+    void SetUp() override { run("force new sd 2 easy"); }
     void TearDown() override { run("force new"); }
 
     static void run(const std::string &line) { sepParse(line.c_str()); }
@@ -89,7 +89,7 @@ TEST_F(EngineState, ForceModeMovesStartNoSearch) {
 
 TEST_F(EngineState, GoRightAfterNewIsAnswered) {
     for (int i = 0; i < 20; ++i) {
-        run("new go");
+        run("new sd 2 go");
         ASSERT_TRUE(waitForPlies(1)) << "round " << i;
         run("force");
     }
@@ -145,11 +145,12 @@ TEST_F(EngineState, PonderMissLeavesTheBoardAsWithoutPondering) {
     run("force");
 
     // Replaying the game's moves gives the same position and repetitions.
+    EXPECT_EQ(boardDifference(&board), "");
     static Board played;
     played = board;
-    EXPECT_EQ(boardDifference(&played), "");
+    const int plies = gamePlies(&board);
     initBoard();
-    for (int i = 1; i <= gamePlies(&played); ++i) {
+    for (int i = 1; i <= plies; ++i) {
         Move m = played.undoStack[i].move;
         doMove(&board, &m);
         board.sideToMove = -board.sideToMove;
