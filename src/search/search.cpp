@@ -29,11 +29,13 @@ SearchStats stats;
 
 namespace {
 
-// A null move needs this much material (rook 10, bishop and knight 6,
-// queen 18, pawn 1) on the side to move: with less, zugzwang is too likely.
+// A null move needs more than this much material (rook 10, bishop and
+// knight 6, queen 18, pawn 1) on the side to move: with less, zugzwang is
+// too likely.
 constexpr int NULL_MOVE_MATERIAL = 10;
-// Depth from which the children's table entries are looked at before any
-// move is made, and from which a missing table move is searched for.
+// Nodes this deep look at their children's table entries before making
+// any move; nodes deeper than IID_MIN_DEPTH search for a missing table
+// move IID_REDUCTION shallower.
 constexpr int ETC_MIN_DEPTH = 3 * ONE_PLY;
 constexpr int IID_MIN_DEPTH = 2 * ONE_PLY;
 constexpr int IID_REDUCTION = 2 * ONE_PLY;
