@@ -2,8 +2,11 @@
 // for legality and taken back) and raw generator throughput.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "board/board.h"
 #include "board/fen.h"
+#include "hash/tables.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
@@ -26,6 +29,10 @@ void perftLeaves(benchmark::State &state, const char *fen) {
         leaves += perft(&board, depth);
     state.counters["leaves/s"] =
         benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsRate);
+    // doMove prefetches the table entries of every new position: with
+    // tables allocated (by another benchmark's set-up) those prefetches go
+    // to memory and cost a large share of the time.
+    state.SetLabel("main table " + std::to_string(mainHash.size / 1024) + " KiB");
 }
 
 void BM_PerftInitial(benchmark::State &state) { perftLeaves(state, INITIAL_POSITION); }

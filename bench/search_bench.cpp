@@ -5,7 +5,8 @@
 //
 // SearchBenchPositions searches the 34 positions to a fixed depth; its
 // node count (moves made by both searches) is the search's signature and
-// must not change with changes meant to keep the search as it is.
+// must not change with changes meant to keep the search as it is. Its nps
+// leaves out the emptying of the main table that starts every search.
 // HardBudgetOverrun gives each position a hard budget and reports the
 // worst and the mean time by which the search ended after it.
 #include <benchmark/benchmark.h>
@@ -45,18 +46,21 @@ void SearchBenchPositions(benchmark::State &state) {
     prepareEngine();
     t0 = 0;
     t1 = 0;
-    std::uint64_t nodes = 0;
+    std::uint64_t nodes = 0, searching = 0;
     for (auto _ : state) {
         nodes = 0;
+        searching = 0;
         for (const char *fen : benchPos) {
             importEPD(fen);
             searchm(BENCH_DEPTH);
+            // The rate counts the search proper, as the bench command does:
+            // from the end of the table preparation to the answer.
+            searching += searchTime() - stats.preloadDone;
             nodes += stats.searchMoves + stats.quiesceMoves;
         }
     }
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["nps"] = benchmark::Counter(static_cast<double>(nodes) * state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["nps"] = static_cast<double>(nodes) * 1e6 / static_cast<double>(searching);
 }
 BENCHMARK(SearchBenchPositions)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -47,10 +47,9 @@ template <int BY> int attackedBy(const Board *b, int s) {
     constexpr std::int16_t king = scaled(BY * KING);
 
     // All eight knight squares at once: one branch instead of eight.
-    const bool knightHit = (halfAt(at, 132) == knight) | (halfAt(at, 72) == knight) |
-                           (halfAt(at, 124) == knight) | (halfAt(at, 56) == knight) |
-                           (halfAt(at, -132) == knight) | (halfAt(at, -72) == knight) |
-                           (halfAt(at, -124) == knight) | (halfAt(at, -56) == knight);
+    auto knightOn = [at](int step) { return static_cast<int>(halfAt(at, step) == knight); };
+    const int knightHit = knightOn(132) | knightOn(72) | knightOn(124) | knightOn(56) |
+                          knightOn(-132) | knightOn(-72) | knightOn(-124) | knightOn(-56);
     if (knightHit)
         return 1;
 
@@ -74,8 +73,8 @@ template <int BY> int attackedBy(const Board *b, int s) {
     return 0;
 }
 
-// The rows an enemy's checking squares are marked in, with the stamp that
-// makes those marks current.
+// The rows an enemy's checking squares are marked in, each at the king's
+// cell, with the stamp that makes those marks current.
 struct MarkRows {
     char *rook;
     char *bishop;
@@ -85,15 +84,26 @@ struct MarkRows {
     std::int32_t stamp;
 };
 
+// A knight's jump from the king K: an enemy knight there gives check;
+// otherwise the square is marked whatever it holds, border cells included.
+template <int STEP>
+inline bool knightCheck(const char *king0, const MarkRows &rows, std::int16_t knight) {
+    if (lowHalf(king0, STEP) == knight)
+        return true;
+    setMark(rows.knight, STEP, rows.stamp);
+    return false;
+}
+
+// Offsets n count from the king's square K, at king0 in the square words.
 // Straight ray from the king K: an enemy rook or queen at its first occupied
 // square, or an enemy king next to K, gives check. Otherwise every square a
 // rook or queen could check from (the empty ones and the first occupied one)
 // is marked.
 template <int STEP>
-inline bool straightCheck(const char *a1, int k, const MarkRows &rows, std::int16_t rook,
+inline bool straightCheck(const char *king0, const MarkRows &rows, std::int16_t rook,
                           std::int16_t queen, std::int16_t king) {
-    int n = k + STEP;
-    std::int16_t half = lowHalf(a1, n);
+    int n = STEP;
+    std::int16_t half = lowHalf(king0, n);
     if (half != 0) {
         if (half == king || half == rook || half == queen)
             return true;
@@ -102,7 +112,7 @@ inline bool straightCheck(const char *a1, int k, const MarkRows &rows, std::int1
             setMark(rows.rook, n, rows.stamp);
             setMark(rows.queen, n, rows.stamp);
             n += STEP;
-            half = lowHalf(a1, n);
+            half = lowHalf(king0, n);
             if (half != 0)
                 break;
         }
@@ -117,10 +127,10 @@ inline bool straightCheck(const char *a1, int k, const MarkRows &rows, std::int1
 // Diagonal ray from the king K; WITH_PAWN for the two diagonals an enemy
 // pawn attacks along, where the neighbour is also marked for pawns.
 template <int STEP, bool WITH_PAWN>
-inline bool diagonalCheck(const char *a1, int k, const MarkRows &rows, std::int16_t bishop,
+inline bool diagonalCheck(const char *king0, const MarkRows &rows, std::int16_t bishop,
                           std::int16_t queen, std::int16_t king, std::int16_t pawn) {
-    int n = k + STEP;
-    std::int16_t half = lowHalf(a1, n);
+    int n = STEP;
+    std::int16_t half = lowHalf(king0, n);
     if (half != 0) {
         if (half == king || half == bishop || half == queen || (WITH_PAWN && half == pawn))
             return true;
@@ -133,7 +143,7 @@ inline bool diagonalCheck(const char *a1, int k, const MarkRows &rows, std::int1
             setMark(rows.bishop, n, rows.stamp);
             setMark(rows.queen, n, rows.stamp);
             n += STEP;
-            half = lowHalf(a1, n);
+            half = lowHalf(king0, n);
             if (half != 0)
                 break;
         }
@@ -154,11 +164,11 @@ template <int SIDE> int checkAndMark(Board *b) {
         static_cast<std::int32_t>(static_cast<std::uint32_t>(stampField) + 2u);
     stampField = stamp;
 
-    const MarkRows rows{markRow(b, ENEMY * ROOK),   markRow(b, ENEMY * BISHOP),
-                        markRow(b, ENEMY * QUEEN),  markRow(b, ENEMY * KNIGHT),
-                        markRow(b, ENEMY * PAWN),   stamp};
-    const char *a1 = squaresA1(b);
     const int k = b->pieceList[SIDE * KING + 6].squares[0];
+    const MarkRows rows{markRow(b, ENEMY * ROOK) + k,  markRow(b, ENEMY * BISHOP) + k,
+                        markRow(b, ENEMY * QUEEN) + k, markRow(b, ENEMY * KNIGHT) + k,
+                        markRow(b, ENEMY * PAWN) + k,  stamp};
+    const char *king0 = squaresA1(b) + k;
     constexpr std::int16_t knight = scaled(ENEMY * KNIGHT);
     constexpr std::int16_t rook = scaled(ENEMY * ROOK);
     constexpr std::int16_t bishop = scaled(ENEMY * BISHOP);
@@ -166,40 +176,30 @@ template <int SIDE> int checkAndMark(Board *b) {
     constexpr std::int16_t pawn = scaled(ENEMY * PAWN);
     constexpr std::int16_t king = scaled(ENEMY * KING);
 
-#define KELVO_KNIGHT_CHECK(step)                                                                   \
-    do {                                                                                           \
-        if (lowHalf(a1, k + (step)) == knight)                                                     \
-            return 1;                                                                              \
-        setMark(rows.knight, k + (step), stamp);                                                   \
-    } while (0)
-    KELVO_KNIGHT_CHECK(132);
-    KELVO_KNIGHT_CHECK(72);
-    KELVO_KNIGHT_CHECK(124);
-    KELVO_KNIGHT_CHECK(56);
-    KELVO_KNIGHT_CHECK(-132);
-    KELVO_KNIGHT_CHECK(-72);
-    KELVO_KNIGHT_CHECK(-124);
-    KELVO_KNIGHT_CHECK(-56);
-#undef KELVO_KNIGHT_CHECK
+    if (knightCheck<132>(king0, rows, knight) || knightCheck<72>(king0, rows, knight) ||
+        knightCheck<124>(king0, rows, knight) || knightCheck<56>(king0, rows, knight) ||
+        knightCheck<-132>(king0, rows, knight) || knightCheck<-72>(king0, rows, knight) ||
+        knightCheck<-124>(king0, rows, knight) || knightCheck<-56>(king0, rows, knight))
+        return 1;
 
-    if (straightCheck<4>(a1, k, rows, rook, queen, king) ||
-        straightCheck<64>(a1, k, rows, rook, queen, king) ||
-        straightCheck<-4>(a1, k, rows, rook, queen, king) ||
-        straightCheck<-64>(a1, k, rows, rook, queen, king))
+    if (straightCheck<4>(king0, rows, rook, queen, king) ||
+        straightCheck<64>(king0, rows, rook, queen, king) ||
+        straightCheck<-4>(king0, rows, rook, queen, king) ||
+        straightCheck<-64>(king0, rows, rook, queen, king))
         return 1;
 
     if constexpr (SIDE > 0) {
         // Black pawns check a white king from above it.
-        if (diagonalCheck<68, true>(a1, k, rows, bishop, queen, king, pawn) ||
-            diagonalCheck<60, true>(a1, k, rows, bishop, queen, king, pawn) ||
-            diagonalCheck<-60, false>(a1, k, rows, bishop, queen, king, pawn) ||
-            diagonalCheck<-68, false>(a1, k, rows, bishop, queen, king, pawn))
+        if (diagonalCheck<68, true>(king0, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<60, true>(king0, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<-60, false>(king0, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<-68, false>(king0, rows, bishop, queen, king, pawn))
             return 1;
     } else {
-        if (diagonalCheck<-60, true>(a1, k, rows, bishop, queen, king, pawn) ||
-            diagonalCheck<-68, true>(a1, k, rows, bishop, queen, king, pawn) ||
-            diagonalCheck<68, false>(a1, k, rows, bishop, queen, king, pawn) ||
-            diagonalCheck<60, false>(a1, k, rows, bishop, queen, king, pawn))
+        if (diagonalCheck<-60, true>(king0, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<-68, true>(king0, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<68, false>(king0, rows, bishop, queen, king, pawn) ||
+            diagonalCheck<60, false>(king0, rows, bishop, queen, king, pawn))
             return 1;
     }
     return 0;

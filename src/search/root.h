@@ -43,8 +43,18 @@ extern Move rootMoveList[MAX_MOVES];
 extern int rootMoveCount;
 
 // Search the position in `board` up to maxDepth (1/256 ply; 16384 is the
-// usual limit of 64 plies). Results: returnMove, ponderMove, and the stats
-// fields bestRootMove, bestRootScore, iterationDepth, rootMoves.
+// usual limit of 64 plies; a limit of N plies is N * 256). Results:
+// returnMove, ponderMove, and the stats fields bestRootMove, bestRootScore,
+// iterationDepth, rootMoves.
+//
+// Budgets (t0 soft, t1 hard, time_control.h) never cut the two-ply
+// iteration, so even the smallest budget answers with a two-ply move; the
+// hard budget then ends the search within a fraction of a millisecond.
+// A limit below two plies searches nothing and plays the first legal move
+// of the statically ordered list. A search stopped before any root move of
+// an iteration was scored reports the score of the iteration before.
+// The search ends early with a single legal move (after two plies) and
+// when it finds a mate beyond two plies, also when it ponders or analyses.
 void searchm(int maxDepth);
 
 // Places where other parts of the engine join the root search. Each is

@@ -4,6 +4,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/make_move.h"
 #include "eval/dyn_eval.h"
@@ -28,17 +29,23 @@ SearchStats stats;
 
 namespace {
 
-// A null move needs this much material (rook 10, bishop and knight 6,
-// queen 18, pawn 1) on the side to move: with less, zugzwang is too likely.
+// A null move needs more than this much material (rook 10, bishop and
+// knight 6, queen 18, pawn 1) on the side to move: with less, zugzwang is
+// too likely.
 constexpr int NULL_MOVE_MATERIAL = 10;
-// Depth from which the children's table entries are looked at before any
-// move is made, and from which a missing table move is searched for.
+// Nodes this deep look at their children's table entries before making
+// any move; nodes deeper than IID_MIN_DEPTH search for a missing table
+// move IID_REDUCTION shallower.
 constexpr int ETC_MIN_DEPTH = 3 * ONE_PLY;
 constexpr int IID_MIN_DEPTH = 2 * ONE_PLY;
 constexpr int IID_REDUCTION = 2 * ONE_PLY;
 // The check test searches this much shallower to see whether the
 // extension is worth it.
 constexpr int CHECK_TEST_REDUCTION = 3 * ONE_PLY;
+
+// Check stamps grow by 2 per check test; far below the 32-bit limit they
+// start again.
+constexpr std::int32_t CHECK_STAMP_LIMIT = 1 << 30;
 
 const Move NO_MOVE{};
 
@@ -161,7 +168,14 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     }
 
     // 8. Check marks of the moves that would check the other king, then
-    // the moves.
+    // the moves. Every mark is used right after the call that wrote it, so
+    // the stamps can start again before they could overflow in a long
+    // analysis.
+    if (b->whiteCheckStamp > CHECK_STAMP_LIMIT || b->blackCheckStamp > CHECK_STAMP_LIMIT) {
+        std::memset(b->checkMark, 0, sizeof b->checkMark);
+        b->whiteCheckStamp = 1;
+        b->blackCheckStamp = 1;
+    }
     b->sideToMove = -side;
     inCheckSig(b);
     b->sideToMove = side;

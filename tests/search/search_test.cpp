@@ -1,4 +1,5 @@
 // Main search and quiescence search, node by node.
+#include "search/bench_positions.h"
 #include "search_fixture.h"
 
 namespace {
@@ -32,6 +33,19 @@ TEST_F(MainSearch, MateScoresComeBackFromTheTableUnchanged) {
     const std::uint64_t made = nodes();
     EXPECT_EQ(searchNode(768), first);
     EXPECT_EQ(nodes(), made); // answered by the table
+}
+
+TEST_F(MainSearch, CheckStampsNearTheirLimitStartAgain) {
+    // After hours of analysis the stamps would overflow.
+    load(benchPos[1]);
+    prepareNode();
+    const float fresh = searchNode(1024);
+    prepareNode();
+    board.whiteCheckStamp = 2147483001;
+    board.blackCheckStamp = 2147483001;
+    EXPECT_EQ(searchNode(1024), fresh);
+    EXPECT_LT(board.whiteCheckStamp, 1000000);
+    EXPECT_LT(board.blackCheckStamp, 1000000);
 }
 
 TEST_F(MainSearch, RepetitionAndFiftyMovesAreDrawsBeforeTheTableProbe) {

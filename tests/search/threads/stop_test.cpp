@@ -22,16 +22,20 @@ class SearchThread : public SearchTest {
             done = true;
         });
     }
-    // Reads what the statistics window shows, for `time`.
+    // Reads what the statistics window shows, for at least `time` and
+    // until the search has made moves.
     void watch(std::chrono::milliseconds time) {
-        const auto until = std::chrono::steady_clock::now() + time;
+        const auto start = std::chrono::steady_clock::now();
+        std::uint64_t moves = 0;
         double shown = 0;
-        while (std::chrono::steady_clock::now() < until) {
-            shown += static_cast<double>(stats.searchMoves + stats.quiesceMoves);
+        while (std::chrono::steady_clock::now() < start + time ||
+               (moves == 0 && std::chrono::steady_clock::now() < start + 20s)) {
+            moves = stats.searchMoves + stats.quiesceMoves;
             shown += stats.iterationDepth + stats.rootMoveIndex + stats.bestRootScore;
             std::this_thread::sleep_for(1ms);
         }
-        EXPECT_GT(shown, 0.0);
+        EXPECT_GT(moves, 0u);
+        EXPECT_NE(shown, 1.0); // keeps the reads
     }
     // Waits for the search to end by itself; stops it after `limit`.
     bool endsWithin(std::chrono::seconds limit) {
