@@ -47,10 +47,9 @@ template <int BY> int attackedBy(const Board *b, int s) {
     constexpr std::int16_t king = scaled(BY * KING);
 
     // All eight knight squares at once: one branch instead of eight.
-    const bool knightHit = (halfAt(at, 132) == knight) | (halfAt(at, 72) == knight) |
-                           (halfAt(at, 124) == knight) | (halfAt(at, 56) == knight) |
-                           (halfAt(at, -132) == knight) | (halfAt(at, -72) == knight) |
-                           (halfAt(at, -124) == knight) | (halfAt(at, -56) == knight);
+    auto knightOn = [at](int step) { return static_cast<int>(halfAt(at, step) == knight); };
+    const int knightHit = knightOn(132) | knightOn(72) | knightOn(124) | knightOn(56) |
+                          knightOn(-132) | knightOn(-72) | knightOn(-124) | knightOn(-56);
     if (knightHit)
         return 1;
 

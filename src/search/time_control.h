@@ -29,6 +29,9 @@ void initTC();
 // increment, starts the clock of the side to move (in play and auto mode)
 // and sets t0/t1 for the next search from that clock. Reads `mode` and
 // board.sideToMove, so it runs after the move is made and the side negated.
+// The very first step (lastTC still 0) charges nothing, and a clock stops
+// gaining period time near a quarter of the 64-bit range (the no-side
+// clock gains 10^15 us at each of its steps).
 void setTC();
 
 // Soft budget: the root search stops after a root move once this much time

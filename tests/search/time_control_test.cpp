@@ -98,6 +98,15 @@ TEST_F(TimeControlTest, TheFirstStepChargesNothingWithoutAnEarlierStep) {
     EXPECT_GT(lastTC, 0.0);
 }
 
+TEST_F(TimeControlTest, TheNoSideClockNeverWrapsHoweverLongItRuns) {
+    // Every step on the no-side clock starts a period of 10^15 us; some
+    // ten thousand of them would wrap a 64-bit clock.
+    mode = MODE_FORCE;
+    for (int step = 0; step < 20000; step++) setTC();
+    EXPECT_GT(timeRemaining[NO_SIDE_SLOT], 1000 * initTime[NO_SIDE_SLOT]);
+    EXPECT_GT(t1.load(), 0u);
+}
+
 TEST_F(TimeControlTest, SuddenDeathKeepsGivingSoundBudgets) {
     setTimeControl(0, 120);
     initTC();
