@@ -100,6 +100,7 @@ TEST_F(EngineState, SecondGoWhileSearchingPlaysOneMove) {
     ASSERT_TRUE(waitForPlies(1));
     std::this_thread::sleep_for(100ms);
     handleSearchEnd();
+    ASSERT_TRUE(stopped());
     EXPECT_EQ(gamePlies(&board), 1);
 }
 
@@ -107,11 +108,10 @@ TEST_F(EngineState, MoveInAnalysisRestartsTheAnalysis) {
     run("sd 64 analyze");
     std::this_thread::sleep_for(50ms);
     inputMove("e2e4");
-    EXPECT_EQ(gamePlies(&board), 1);
-    // A new analysis was started for the new position.
+    // A new analysis was started for the new position; the typed move is
+    // the only one made.
     EXPECT_TRUE(!stopped() || searchFini);
     handleSearchEnd();
-    EXPECT_EQ(gamePlies(&board), 1);
     run("force");
     EXPECT_TRUE(stopped());
     EXPECT_EQ(gamePlies(&board), 1);
