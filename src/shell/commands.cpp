@@ -94,13 +94,19 @@ void abandonSearch() {
     searchFini = false;
 }
 
-// After a table change stopped the search: analysis and pondering go on.
-void resumeAfterTableChange() {
-    if (positionInvalid) return;
+// A command that needs the search thread idle stops the search so that its
+// result is kept; the console loop then plays it when the engine was
+// thinking on its own move. Analysis and pondering are started again.
+bool pauseSearch() {
+    bool wasSearching = !stopped();
+    stopKeepingResult();
+    return wasSearching;
+}
+
+void resumeSearch(bool wasSearching) {
+    if (!wasSearching || positionInvalid) return;
     if (mode == MODE_ANALYZE || pondering) {
         searchFini = false;
-        start();
-    } else if (computerTurn && !searchFini && (mode == MODE_PLAY || mode == MODE_AUTO)) {
         start();
     }
 }
@@ -251,7 +257,7 @@ void parse(char **words) {
                 output("usage: %s <hashsize in MByte>", word);
                 return;
             }
-            stopKeepingResult();
+            bool wasSearching = pauseSearch();
             if (c == "hash") {
                 allocHash(&mainHash, bytes);
                 output("main hashtable set to %d MBytes, %d k Entrys",
@@ -266,7 +272,7 @@ void parse(char **words) {
                 output("piece hashtables set to %d MBytes, %d k Entrys each",
                        static_cast<int>(whiteHash.size >> 20), static_cast<int>(whiteHash.entries >> 10));
             }
-            resumeAfterTableChange();
+            resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {
                 output("usage: level <moves> <time> <increment>");
@@ -348,10 +354,11 @@ void parse(char **words) {
                 output("usage: perft <depth>");
                 return;
             }
+            // Counted on the real position, without an assumed reply.
             unPonder();
-            stopKeepingResult();
+            bool wasSearching = pauseSearch();
             runPerft(static_cast<int>(depth));
-            resumeAfterTableChange();
+            resumeSearch(wasSearching);
         } else if (c == "usermove") {
             if (const char *arg = w.take()) {
                 if (std::strlen(arg) <= MAX_MOVE_WORD)

@@ -103,3 +103,15 @@ TEST(Game, EngineWithNoLegalMoveSaysTheGameHasEnded) {
     engine.send("force\nsetboard 7k/6Q1/6K1/8/8/8/8/8 b - -\ngo\n");
     EXPECT_EQ(engine.readUntil("game has ended.", 10s).value_or(""), "game has ended.");
 }
+
+TEST(Game, TableSizeChangeWhileThinkingPlaysTheBestMoveSoFar) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("new\nlevel 1 60 0\ngo\n");
+    std::this_thread::sleep_for(300ms);
+    engine.sendLine("hash 8");
+    auto reply = engine.readUntil("\n", 5s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rfind("main hashtable set to 6 MBytes, 512 k Entrysmove ", 0), 0u) << *reply;
+    EXPECT_TRUE(game.play(engineMoveText(*reply)));
+}

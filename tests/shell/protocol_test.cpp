@@ -172,3 +172,12 @@ TEST(Protocol, HelpPrintsTheCommandsAndEnds) {
     EXPECT_EQ(text.rfind("rudiridariz commands:\n\nnew ", 0), 0u);
     EXPECT_NE(text.find("\nbench               do a short benchmark\n"), std::string::npos);
 }
+
+TEST(Protocol, PerftCountsTheCurrentPosition) {
+    EngineProcess engine;
+    engine.send("force\nperft 3\ne2e4\nperft 1\n");
+    auto got = engine.sync();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->rfind("nodes 8902\ntime ", 0), 0u) << *got;
+    EXPECT_NE(got->find(" s\nnodes 20\ntime "), std::string::npos) << *got;
+}

@@ -30,7 +30,8 @@ void expectEngineMove(EngineProcess &engine, GameBoard &game, const std::string 
 TEST(Stress, QuickSearchCommandsNeverLoseAnAnswer) {
     EngineProcess engine;
     GameBoard game;
-    engine.send("xboard\nprotover 2\nsd 3\n");
+    // Small tables: every search empties the main table first.
+    engine.send("xboard\nprotover 2\nhash 1\nhashp 1\nhasha 1\n");
     ASSERT_TRUE(engine.sync());
     for (int round = 0; round < ROUNDS; ++round) {
         std::string name = std::to_string(round);
