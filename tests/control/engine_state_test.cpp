@@ -16,6 +16,7 @@
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
+#include "search/time_control.h"
 #include "shell/console.h"
 #include "shell/output.h"
 
@@ -159,4 +160,29 @@ TEST_F(EngineState, PonderMissLeavesTheBoardAsWithoutPondering) {
     EXPECT_EQ(board.mainKey, played.mainKey);
     EXPECT_EQ(board.sideToMove, played.sideToMove);
     EXPECT_EQ(std::memcmp(board.repTable, played.repTable, sizeof board.repTable), 0);
+}
+
+TEST_F(EngineState, PonderHitDuringThePonderSearchStartsTheEnginesClock) {
+    run("new level 40 0:02 0 hard e2e4 go");
+    // The engine's move is made by the console step; pondering starts there.
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!pondering && !(stopped() && !computerTurn) && std::chrono::steady_clock::now() < deadline) {
+        handleSearchEnd();
+        std::this_thread::sleep_for(5ms);
+    }
+    if (!pondering) GTEST_SKIP() << "the search left no expected reply";
+    // Without a limit of its own the ponder search runs until the hit.
+    std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(stopped());
+    inputMove(coordinates(ponderMoveOld).c_str());
+    EXPECT_FALSE(pondering);
+    EXPECT_EQ(timeRunning, -1);
+    EXPECT_GT(t1, 0u);
+    // The engine's move clears computerTurn.
+    deadline = std::chrono::steady_clock::now() + 10s;
+    while (computerTurn && std::chrono::steady_clock::now() < deadline) {
+        handleSearchEnd();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(computerTurn);
 }

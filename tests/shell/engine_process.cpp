@@ -1,5 +1,7 @@
 #include "engine_process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,6 +60,10 @@ EngineProcess::~EngineProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    // A sanitizer build of the engine reports its findings on standard error.
+    std::string errors = errorOutput();
+    for (const char *finding : {"ThreadSanitizer", "AddressSanitizer", "runtime error"})
+        if (errors.find(finding) != std::string::npos) ADD_FAILURE() << errors;
     if (toEngine_ >= 0) close(toEngine_);
     if (fromEngine_ >= 0) close(fromEngine_);
     if (!errorFile_.empty()) unlink(errorFile_.c_str());
