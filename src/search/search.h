@@ -73,8 +73,8 @@ struct SearchStats {
     StatCounter alphaReturns;
     StatCounter betaReturns;
     StatCounter secondLevelHits;   // written by the table probe
-    StatCounter storeShifts;       // for writeHash to count
-    StatCounter secondLevelStores; // for writeHash to count
+    // Store shifts and second-level stores are counted by the table itself
+    // (mainStoreShifts, mainSecondLevelStores in hash/tables.h).
     StatCounter nullFails;
     StatCounter nullCutoffs;
     StatCounter nullTries;

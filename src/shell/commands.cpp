@@ -248,6 +248,14 @@ void parse(char **words) {
         } else if (c == "protover") {
             w.take();
             for (const char *line : featureLines) output("%s", line);
+        } else if (c == "exit" && mode == MODE_ANALYZE) {
+            // An interface sends "exit" to leave analysis, not to end the
+            // engine: stop analysing and wait in force mode.
+            mode = MODE_FORCE;
+            computerTurn = false;
+            stop();
+            stopClocks();
+            setTC();
         } else if (c == "quit" || c == "exit") {
             quitEngine();
         } else if (c == "hash" || c == "hashp" || c == "hasha") {
@@ -369,8 +377,16 @@ void parse(char **words) {
                     output("\nillegal move: %s\n", arg);
             }
         } else if (c == "random" || c == "computer") {
-        } else if (c == "accepted") {
+        } else if (c == "accepted" || c == "rejected") {
+            // The feature's name is an argument, never a command of its own.
             w.take();
+        } else if (c == "result") {
+            // The game is over: no ponder search on it, no move after it.
+            // The result and its comment are not commands.
+            unPonder();
+            computerTurn = false;
+            stop();
+            return;
         } else if (c.empty()) {
         } else if (c.size() <= MAX_MOVE_WORD) {
             inputMove(word);

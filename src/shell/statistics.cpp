@@ -37,8 +37,8 @@ void printStatistics() {
                100.0 * static_cast<double>(stats.quiesceMoves) / static_cast<double>(moves));
     output("<tr><td>main TT probes</td><td>%.0f</td></tr>", k(mainHash.probes));
     output("<tr><td>main TT 1st level stores</td><td>%.0f</td></tr>", k(mainHash.stores));
-    output("<tr><td>main TT 2nd level stores</td><td>%.0f</td></tr>", k(stats.secondLevelStores));
-    output("<tr><td>main TT stores & shift</td><td>%.0f</td></tr>", k(stats.storeShifts));
+    output("<tr><td>main TT 2nd level stores</td><td>%.0f</td></tr>", k(mainSecondLevelStores));
+    output("<tr><td>main TT stores & shift</td><td>%.0f</td></tr>", k(mainStoreShifts));
     output("<tr><td>main TT fill</td><td>%d/%d</td></tr>", kEntries(mainHash.fill), kEntries(mainHash.entries));
     output("<tr><td>main TT 1st level hits</td><td>%.0f</td></tr>", k(mainHash.hits));
     output("<tr><td>main TT 2nd level hits</td><td>%.0f</td></tr>", k(stats.secondLevelHits));

@@ -94,6 +94,7 @@ TEST(Game, AnalysisFollowsMovesAndNeverPlays) {
     ASSERT_TRUE(got);
     EXPECT_NE(got->find("\nillegal move: e7e5\n"), std::string::npos);
     engine.sendLine("exit");
+    engine.sendLine("quit");
     EXPECT_EQ(engine.waitExit(10s), 0);
 }
 

@@ -74,11 +74,11 @@ TEST(Protocol, RepliesToSimpleCommands) {
         {"debug 3\n", ""},
         {"book\n", "using opening book"},
         {"nobook\n", "not using opening book"},
-        {"rejected\n", "\nrejected: unknown command"},
+        {"rejected stat\nping 3\n", "pong 3\n"},
+        {"result 1-0 {White mates}\nping 4\n", "pong 4\n"},
         {"xboard\r\n", "\nxboard\r: unknown command"},
         {"hint\nundo\n", "\nillegal move: hint\n\nillegal move: undo\n"},
-        {"remove result otim\n",
-         "\nillegal move: remove\n\nillegal move: result\n\nillegal move: otim\n"},
+        {"remove otim\n", "\nillegal move: remove\n\nillegal move: otim\n"},
         {"accepted ping\n", ""},
         {"random computer easy hard post nopost\n", ""},
         {"sd 0\n", "usage: sd <depth in plies>"},
@@ -151,8 +151,11 @@ TEST(Protocol, QuitAndEndOfInputEndTheEngine) {
         EXPECT_EQ(engine.waitExit(5s), 0);
     }
     {
+        // "exit" leaves analysis; a second "exit" ends the engine.
         EngineProcess engine;
         engine.sendLine("analyze");
+        engine.sendLine("exit");
+        EXPECT_EQ(engine.sync().value_or("no answer"), "");
         engine.sendLine("exit");
         EXPECT_EQ(engine.waitExit(5s), 0);
     }
