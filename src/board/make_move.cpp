@@ -66,8 +66,34 @@ inline bool worthPrefetching(const HashTable &t) { return t.size > CACHE_LINE_BY
         __builtin_prefetch(entryAddress(blackHash, cacheIndex(blackHash, b->blackPieceKey)), 0);
 }
 
+// What follows the piece moves of every move: the captured code, rights
+// lost by a capture on a corner, the prefetches and the halfmove clock.
+[[gnu::always_inline]] inline void finishMove(Board *b, const Move *m, UndoEntry *e,
+                                              int captured) {
+    e->captured = captured;
+    b->castleFlags &= cornerRights.keep[m->to >> 2];
+
+    prefetchChild(b);
+
+    const bool resetsClock = (captured != 0) | (m->piece == PAWN) | (m->piece == -PAWN);
+    b->halfmoveClock = (b->halfmoveClock + 1) & -static_cast<int>(!resetsClock);
+}
+
+// The state a move saved, back in place, and the entry popped.
+[[gnu::always_inline]] inline void finishUndo(Board *b, UndoEntry *e) {
+    // Main-table bucket of the restored key with the side to move negated,
+    // fetched for writing.
+    if (worthPrefetching(mainHash))
+        __builtin_prefetch(entryAddress(mainHash, mainIndex(b->mainKey, -b->sideToMove)), 1);
+
+    b->epSquare = e->epSquare;
+    b->castleFlags = e->castleFlags;
+    b->halfmoveClock = e->halfmoveClock;
+    b->undoTop = e - 1;
+}
+
 // Promotions, en passant and castling: everything but a single piece move.
-[[gnu::noinline]] int makeSpecial(Board *b, const Move *m) {
+[[gnu::noinline]] void makeSpecial(Board *b, const Move *m, UndoEntry *e) {
     const int s = b->sideToMove;
     const int from = m->from;
     const int to = m->to;
@@ -108,7 +134,7 @@ inline bool worthPrefetching(const HashTable &t) { return t.size > CACHE_LINE_BY
     default:
         break;
     }
-    return captured;
+    finishMove(b, m, e, captured);
 }
 
 // Rights given up by a rook or king moving while its side holds rights,
@@ -140,7 +166,7 @@ inline void adjustAfterSingleMove(Board *b, int type, int from, int to) {
     }
 }
 
-[[gnu::noinline]] void unmakeSpecial(Board *b, const UndoEntry *e) {
+[[gnu::noinline]] void unmakeSpecial(Board *b, UndoEntry *e) {
     const Move &m = e->move;
     const int s = b->sideToMove;
     const int from = m.from;
@@ -172,6 +198,7 @@ inline void adjustAfterSingleMove(Board *b, int type, int from, int to) {
     default:
         break;
     }
+    finishUndo(b, e);
 }
 
 } // namespace
@@ -185,40 +212,24 @@ void doMove(Board *b, const Move *m) {
     b->epSquare = 0;
 
     const int type = m->type;
-    const int to = m->to;
-    int captured;
-    if (isSingleMove(type)) {
-        captured = placement::move(b, m->from, to);
-        if (type != MOVE_NORMAL)
-            adjustAfterSingleMove(b, type, m->from, to);
-    } else {
-        captured = makeSpecial(b, m);
+    if (!isSingleMove(type)) {
+        makeSpecial(b, m, e);
+        return;
     }
-    e->captured = captured;
-    b->castleFlags &= cornerRights.keep[to >> 2];
-
-    prefetchChild(b);
-
-    const bool resetsClock = captured != 0 || m->piece == PAWN || m->piece == -PAWN;
-    b->halfmoveClock = resetsClock ? 0 : b->halfmoveClock + 1;
+    const int captured = placement::move(b, m->from, m->to);
+    if (type != MOVE_NORMAL)
+        adjustAfterSingleMove(b, type, m->from, m->to);
+    finishMove(b, m, e, captured);
 }
 
 void undoMove(Board *b) {
     UndoEntry *e = b->undoTop;
-    if (isSingleMove(e->move.type))
-        placement::unmove(b, e->move.to, e->move.from, e->captured);
-    else
+    if (!isSingleMove(e->move.type)) {
         unmakeSpecial(b, e);
-
-    // Main-table bucket of the restored key with the side to move negated,
-    // fetched for writing.
-    if (worthPrefetching(mainHash))
-        __builtin_prefetch(entryAddress(mainHash, mainIndex(b->mainKey, -b->sideToMove)), 1);
-
-    b->epSquare = e->epSquare;
-    b->castleFlags = e->castleFlags;
-    b->halfmoveClock = e->halfmoveClock;
-    b->undoTop = e - 1;
+        return;
+    }
+    placement::unmove(b, e->move.to, e->move.from, e->captured);
+    finishUndo(b, e);
 }
 
 namespace {

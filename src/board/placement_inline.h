@@ -135,7 +135,7 @@ inline __m128i shiftDown(__m128i lanes, __m128i above, int quarter, __m128i firs
 
 // Removes square keeping the order of the others: the entries above it
 // move one place down; the old last entry stays behind the new end.
-inline void listRemove(PieceList &l, int square) {
+[[gnu::always_inline]] inline void listRemove(PieceList &l, int square) {
     const Lanes v = loadLanes(l);
     const int last = l.count; // lane of the old last entry
     const int lane = laneOf(v, last, square);
@@ -205,7 +205,7 @@ inline int clr(Board *b, int s) {
     return q;
 }
 
-inline int move(Board *b, int from, int to) {
+[[gnu::always_inline]] inline int move(Board *b, int from, int to) {
     std::int32_t &fromWord = wordAt(b, from);
     std::int32_t &toWord = wordAt(b, to);
     const std::int32_t moverWord = fromWord;
@@ -224,7 +224,7 @@ inline int move(Board *b, int from, int to) {
     return v;
 }
 
-inline void unmove(Board *b, int at, int back, int c) {
+[[gnu::always_inline]] inline void unmove(Board *b, int at, int back, int c) {
     std::int32_t &atWord = wordAt(b, at);
     const std::int32_t moverWord = atWord;
     int p = moverWord >> 25;
