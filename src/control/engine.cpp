@@ -1,5 +1,8 @@
 #include "control/engine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -8,8 +11,8 @@
 #include "search/search.h"
 #include "search/time_control.h"
 
-std::mutex searchingMutex;
-std::condition_variable searchingCond;
+std::mutex &searchingMutex = *new std::mutex;
+std::condition_variable &searchingCond = *new std::condition_variable;
 
 std::atomic<bool> workthreadLocked{false};
 std::atomic<bool> searchFini{false};
@@ -22,6 +25,8 @@ Move ponderMoveOld;
 namespace {
 
 SearchState searchState = SearchState::idle;
+// Self-pipe: the search thread writes a byte after each search.
+int searchEndPipe[2] = {-1, -1};
 bool firstSearchStarted = false;
 
 // The root search clears stopSearch when it begins, so a stop that arrives
@@ -44,17 +49,35 @@ void workthread() {
         searchState = SearchState::idle;
         searchFini = true;
         searchingCond.notify_all();
+        const char wakeByte = 1;
+        // A full pipe already wakes the console; the byte may then be dropped.
+        if (write(searchEndPipe[1], &wakeByte, 1) < 0) {
+        }
     }
 }
 
 void startWorkthread() {
     static std::once_flag created;
     std::call_once(created, [] {
+        if (pipe(searchEndPipe) == 0) {
+            for (int fd : searchEndPipe) {
+                fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+                fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
+        }
         std::thread(workthread).detach();
         while (!workthreadLocked) std::this_thread::yield();
         // The thread releases the mutex only inside its wait.
         std::lock_guard<std::mutex> handshake(searchingMutex);
     });
+}
+
+int searchEndDescriptor() { return searchEndPipe[0]; }
+
+void drainSearchEnd() {
+    char bytes[64];
+    while (searchEndPipe[0] >= 0 && read(searchEndPipe[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 void start() {

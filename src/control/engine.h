@@ -8,9 +8,11 @@
 
 #include "board/board.h"
 
-// Guards searchState. The search thread waits on searchingCond for work.
-extern std::mutex searchingMutex;
-extern std::condition_variable searchingCond;
+// Guard the search state; the search thread waits on searchingCond for
+// work. Both live for the whole process, since the search thread is never
+// joined and may still wait on them while the process exits.
+extern std::mutex &searchingMutex;
+extern std::condition_variable &searchingCond;
 
 enum class SearchState {
     idle,    // parked, waiting for a request
@@ -34,6 +36,12 @@ extern Move ponderMoveOld;
 void workthread();
 // Creates the search thread and waits until it is parked. Idempotent.
 void startWorkthread();
+
+// Descriptor that becomes readable when a search has ended, so that the
+// console loop can wait on input and on the search at once; -1 before the
+// search thread exists. drainSearchEnd empties it.
+int searchEndDescriptor();
+void drainSearchEnd();
 
 // Requests a search. A request while one is pending or running does nothing.
 void start();

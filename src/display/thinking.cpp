@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "board/make_move.h"
 #include "display/print.h"
@@ -19,6 +20,9 @@ std::FILE *logfile = nullptr;
 void (*lineWindowSink)(const char *line) = nullptr;
 
 namespace {
+
+// "nolog" may close the log while a search writes to it.
+std::mutex logMutex;
 
 constexpr int SCORE_TEXT_SIZE = 256;
 constexpr float MATE_BOUND = 128.0f;      // pawns; beyond it a score is a mate
@@ -241,6 +245,7 @@ void postLines() {
             std::fflush(stdout);
         }
     }
+    std::lock_guard<std::mutex> logLock(logMutex);
     bool toScreen = !flags.xboardMode && lineWindowSink;
     bool toLog = flags.log && logfile;
     if (toScreen || toLog) {
@@ -266,6 +271,7 @@ std::FILE *openLogFile() {
 
 void startLog() {
     if (!flags.log) return;
+    std::lock_guard<std::mutex> logLock(logMutex);
     // A name that cannot be created leaves this search unlogged; the next
     // search tries again.
     if (!logfile) logfile = openLogFile();
@@ -273,6 +279,7 @@ void startLog() {
 }
 
 void closeLog() {
+    std::lock_guard<std::mutex> logLock(logMutex);
     if (logfile) {
         std::fclose(logfile);
         logfile = nullptr;

@@ -4,10 +4,15 @@
 #include "search/search.h"
 
 int endgame(const Board *b, float *score) {
-    int pieces = 0;
-    for (int c = -PAWN; c <= PAWN; ++c)
-        if (c != 0) pieces += b->pieceList[c + 6].count;
-    if (pieces != 0) return 0;
-    *score = drawValue; // two bare kings
+    const auto count = [b](int code) { return b->pieceList[code + 6].count; };
+    const int heavyOrPawns = count(ROOK) + count(-ROOK) + count(QUEEN) + count(-QUEEN) +
+                             count(PAWN) + count(-PAWN);
+    if (heavyOrPawns != 0) return 0;
+    const int minors = count(BISHOP) + count(-BISHOP) + count(KNIGHT) + count(-KNIGHT);
+    // Two bare kings, or a single bishop or knight, can never mate. Without
+    // this verdict the running score would still count the minor piece, and
+    // the search would rather give up a piece than repeat the position.
+    if (minors > 1) return 0;
+    *score = drawValue;
     return 1;
 }

@@ -4,6 +4,6 @@
 #include "board/board.h"
 
 // Returns non-zero and writes the verdict (side to move's view) to *score
-// when the position can be scored without search: only the two kings left
-// is a draw. Returns 0 and leaves *score alone otherwise.
+// when the position can be scored without search: two bare kings, or a
+// single bishop or knight with them, is a draw. Returns 0 and leaves *score alone otherwise.
 int endgame(const Board *b, float *score);

@@ -2,6 +2,18 @@
 
 #include "search/time_control.h"
 
-void applyLevel(const LevelSetting &) {}
-void applyMoveTime(std::int64_t) {}
-void stopClocks() {}
+namespace {
+constexpr double MICROSECONDS_PER_SECOND = 1e6;
+}
+
+void applyLevel(const LevelSetting &setting) {
+    setTimeControl(setting.moves, static_cast<double>(setting.periodTime) / MICROSECONDS_PER_SECOND);
+    setTimeIncrement(static_cast<double>(setting.increment) / MICROSECONDS_PER_SECOND);
+    setFixedMoveTime(0);
+}
+
+void applyMoveTime(std::int64_t microseconds) {
+    setFixedMoveTime(static_cast<double>(microseconds) / MICROSECONDS_PER_SECOND);
+}
+
+void stopClocks() { timeRunning = 0; }

@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "control/engine.h"
+#include "display/thinking.h"
 #include "control/input_move.h"
 #include "hash/tables.h"
 #include "movegen/attacks.h"
@@ -93,13 +94,19 @@ void abandonSearch() {
     searchFini = false;
 }
 
-// After a table change stopped the search: analysis and pondering go on.
-void resumeAfterTableChange() {
-    if (positionInvalid) return;
+// A command that needs the search thread idle stops the search so that its
+// result is kept; the console loop then plays it when the engine was
+// thinking on its own move. Analysis and pondering are started again.
+bool pauseSearch() {
+    bool wasSearching = !stopped();
+    stopKeepingResult();
+    return wasSearching;
+}
+
+void resumeSearch(bool wasSearching) {
+    if (!wasSearching || positionInvalid) return;
     if (mode == MODE_ANALYZE || pondering) {
         searchFini = false;
-        start();
-    } else if (computerTurn && !searchFini && (mode == MODE_PLAY || mode == MODE_AUTO)) {
         start();
     }
 }
@@ -126,8 +133,17 @@ struct WordCursor {
     }
 };
 
+// The search thread writes the log while it runs, so a log is closed only
+// between searches; a close asked for during a search waits for its end.
+bool logClosePending = false;
+
 void closeGameLog() {
-    // The game log belongs to the thinking output; closed once it exists.
+    if (stopped()) {
+        closeLog();
+        logClosePending = false;
+    } else {
+        logClosePending = true;
+    }
 }
 
 void startSearchIfValid() {
@@ -135,6 +151,10 @@ void startSearchIfValid() {
 }
 
 } // namespace
+
+void closePendingLog() {
+    if (logClosePending && stopped()) closeGameLog();
+}
 
 [[noreturn]] void quitEngine() {
     stop();
@@ -172,15 +192,15 @@ void parse(char **words) {
         if (c == "help" || c == "h") {
             printHelpAndExit();
         } else if (c == "new") {
-            closeGameLog();
             abandonSearch();
+            closeGameLog();
             positionInvalid = false;
             initBoard();
             initTC();
             depthLimit = DEFAULT_DEPTH_LIMIT;
         } else if (c == "setboard") {
-            closeGameLog();
             abandonSearch();
+            closeGameLog();
             if (!w.peek()) {
                 output("usage: setboard <fen-board-position>");
                 return;
@@ -195,12 +215,16 @@ void parse(char **words) {
             initTC();
             if (!ok) output("tellusererror Illegal position\n");
         } else if (c == "stat") {
-            printStatistics();
+            // The table counters are the search thread's while it runs.
+            if (stopped())
+                printStatistics();
+            else
+                output("stat: not available while searching\n");
         } else if (c == "log") {
             flags.log = true;
         } else if (c == "nolog") {
-            closeGameLog();
             flags.log = false;
+            closeGameLog();
         } else if (c == "debug") {
             const char *arg = w.take();
             if (!arg || !*arg) {
@@ -233,7 +257,7 @@ void parse(char **words) {
                 output("usage: %s <hashsize in MByte>", word);
                 return;
             }
-            stopKeepingResult();
+            bool wasSearching = pauseSearch();
             if (c == "hash") {
                 allocHash(&mainHash, bytes);
                 output("main hashtable set to %d MBytes, %d k Entrys",
@@ -248,7 +272,7 @@ void parse(char **words) {
                 output("piece hashtables set to %d MBytes, %d k Entrys each",
                        static_cast<int>(whiteHash.size >> 20), static_cast<int>(whiteHash.entries >> 10));
             }
-            resumeAfterTableChange();
+            resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {
                 output("usage: level <moves> <time> <increment>");
@@ -330,10 +354,11 @@ void parse(char **words) {
                 output("usage: perft <depth>");
                 return;
             }
+            // Counted on the real position, without an assumed reply.
             unPonder();
-            stopKeepingResult();
+            bool wasSearching = pauseSearch();
             runPerft(static_cast<int>(depth));
-            resumeAfterTableChange();
+            resumeSearch(wasSearching);
         } else if (c == "usermove") {
             if (const char *arg = w.take()) {
                 if (std::strlen(arg) <= MAX_MOVE_WORD)

@@ -5,6 +5,9 @@
 // pointer; a word's leading dashes are skipped (the pointer is advanced).
 void parse(char **words);
 
+// Closes the game log once no search writes it any more.
+void closePendingLog();
+
 // Ends the engine: stops the search, flushes the files, exits with 0.
 [[noreturn]] void quitEngine();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "board/fen.h"
 #include "control/engine.h"
 #include "control/input_move.h"
+#include "display/thinking.h"
 #include "eval/eval_tables.h"
 #include "hash/keys.h"
 #include "hash/tables.h"
@@ -86,10 +88,20 @@ void pollInput() {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(0, &readable);
+    int searchEnd = searchEndDescriptor();
+    if (searchEnd >= 0) FD_SET(searchEnd, &readable);
     timeval timeout{0, INPUT_POLL_MICROSECONDS};
-    int ready = select(1, &readable, nullptr, nullptr, &timeout);
-    if (ready < 0 && errno == EINTR) return;
+    int ready = select(std::max(searchEnd, 0) + 1, &readable, nullptr, nullptr, &timeout);
+    if (ready < 0) {
+        if (errno == EINTR) return;
+        // Standard input can no longer be waited on: end as "quit" does.
+        quitEngine();
+    }
     if (ready == 0) return;
+    if (searchEnd >= 0 && FD_ISSET(searchEnd, &readable)) {
+        drainSearchEnd();
+        if (!FD_ISSET(0, &readable)) return;
+    }
     char bytes[READ_CHUNK];
     ssize_t n = read(0, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -148,6 +160,7 @@ void engineMain(int argc, char **argv) {
     initHash();
     allocateTables();
     installSetUpHook();
+    installDisplayHooks();
     initBoard();
     startWorkthread();
     chooseConsoleMode();
@@ -160,5 +173,6 @@ void engineMain(int argc, char **argv) {
     for (;;) {
         pollInput();
         handleSearchEnd();
+        closePendingLog();
     }
 }

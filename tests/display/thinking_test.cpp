@@ -14,19 +14,22 @@
 #include "hash/tables.h"
 #include "movegen/movegen.h"
 #include "search/options.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/time_control.h"
 
 namespace {
 
 constexpr std::int64_t TEST_TABLE_BYTES = 1 << 20;
+constexpr std::uint64_t SEARCH_BUDGET_US = 10000000;
 
 class Thinking : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         initEval();
         initHash();
-        allocHash(&mainHash, TEST_TABLE_BYTES);
+        for (HashTable *t : {&mainHash, &pawnHash, &whiteHash, &blackHash})
+            allocHash(t, TEST_TABLE_BYTES);
     }
     void SetUp() override {
         purgeHash();
@@ -271,4 +274,26 @@ TEST_F(LogFiles, NothingIsLoggedWhileLoggingIsOff) {
     startLog();
     EXPECT_EQ(logfile, nullptr);
     EXPECT_FALSE(std::filesystem::exists("kelvo0000.log"));
+}
+
+TEST_F(LogFiles, SearchPostsItsLinesAndLogsThePosition) {
+    installDisplayHooks();
+    flags.noBook = true;
+    flags.log = true;
+    ASSERT_EQ(importEPD("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -"), 0);
+    t0 = SEARCH_BUDGET_US;
+    t1 = SEARCH_BUDGET_US;
+    ::testing::internal::CaptureStdout();
+    searchm(3 * 256);
+    std::string posted = ::testing::internal::GetCapturedStdout();
+    closeLog();
+    rootHooks = RootSearchHooks{};
+
+    EXPECT_NE(posted.find(" 1. Rd8+\n"), std::string::npos) << posted;
+    std::FILE *log = std::fopen("kelvo0000.log", "r");
+    ASSERT_NE(log, nullptr);
+    std::string logged = fileText(log);
+    std::fclose(log);
+    EXPECT_NE(logged.find("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\n\n"), std::string::npos);
+    EXPECT_NE(logged.find(" +M01 "), std::string::npos) << logged;
 }

@@ -137,15 +137,22 @@ TEST_F(DynEval, ShelterFadesWithTheMiddleGameWeight) {
     EXPECT_EQ(v, static_cast<float>(std::rint(pawnEntry().pawnScore + attack) / 64));
 }
 
-TEST(Endgame, BareKingsAreADraw) {
-    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/8/4K3 w - -"), 0);
-    float score = 7.0f;
-    EXPECT_EQ(endgame(&board, &score), 1);
-    EXPECT_EQ(score, 0.0f);
-    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/4P3/4K3 w - -"), 0);
-    score = 7.0f;
-    EXPECT_EQ(endgame(&board, &score), 0);
-    EXPECT_EQ(score, 7.0f);
+TEST(Endgame, MaterialThatCannotMateIsADraw) {
+    struct Case {
+        const char *fen;
+        int verdict;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - -", 1},  {"4k3/8/8/8/8/8/8/2B1K3 b - -", 1},
+        {"4k3/8/8/2n5/8/8/8/4K3 w - -", 1}, {"4k3/8/8/8/8/8/4P3/4K3 w - -", 0},
+        {"4k3/8/8/8/8/8/8/1NB1K3 w - -", 0}, {"4k3/8/8/8/8/8/8/R3K3 w - -", 0},
+        {"2b1k3/8/8/8/8/8/8/2B1K3 w - -", 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(importEPD(c.fen), 0);
+        float score = 7.0f;
+        EXPECT_EQ(endgame(&board, &score), c.verdict) << c.fen;
+        EXPECT_EQ(score, c.verdict ? 0.0f : 7.0f) << c.fen;
+    }
 }
 
 } // namespace

@@ -98,7 +98,7 @@ if [ -f xboard.log ]; then
     complaints=$(grep -aiE '^[0-9]* *<first *: *(error|illegal move|tellusererror)|^[0-9]* *<first.*unknown command' xboard.log)
     if [ -n "$complaints" ]; then
         echo "FAIL: the engine reported errors:"
-        echo "$complaints" | head -n 20 | sed 's/^/  /'
+        echo "$complaints" | head -n 20 | cut -c1-160 | sed "s/^/  /"
         fail=1
     fi
     gui=$(grep -aiE 'illegal move|protocol error|crash|connection lost|time forfeit|timeout|not responding|feature.*(timeout|not)' xboard.log | grep -avE '^[0-9]* *[<>]second' | head -n 20)

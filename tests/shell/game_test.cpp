@@ -1,0 +1,117 @@
+// Games and analysis against the engine binary.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "engine_process.h"
+#include "game_board.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Plays `moves` moves for White against the engine; each reply must be a
+// legal move that arrives within the time limit.
+void playAsWhite(EngineProcess &engine, GameBoard &game, int moves, unsigned seed) {
+    std::mt19937 pick(seed);
+    for (int i = 0; i < moves; ++i) {
+        std::vector<Move> mine = game.legalMoves();
+        if (mine.empty()) return;
+        std::string sent = GameBoard::coordinates(mine[pick() % mine.size()]);
+        ASSERT_TRUE(game.play(sent));
+        engine.sendLine(sent);
+        if (game.legalMoves().empty()) return;
+        auto reply = engine.readUntil("\n", 30s);
+        while (reply && reply->find("move ") == std::string::npos) {
+            ASSERT_EQ(reply->find("illegal"), std::string::npos) << *reply;
+            reply = engine.readUntil("\n", 30s);
+        }
+        ASSERT_TRUE(reply) << "no answer to " << sent;
+        std::string text = engineMoveText(*reply);
+        ASSERT_EQ(reply->rfind("move ", 0), 0u) << *reply;
+        ASSERT_TRUE(game.play(text)) << "illegal engine move " << text << " after " << sent;
+    }
+}
+
+} // namespace
+
+TEST(Game, EngineAnswersEveryMoveWithALegalMove) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("xboard\nprotover 2\nnew\neasy\nst 0.05\n");
+    ASSERT_TRUE(engine.sync());
+    playAsWhite(engine, game, 12, 1);
+    EXPECT_EQ(engine.sync().value_or("<none>"), "");
+}
+
+TEST(Game, PonderingEngineAnswersHitsAndMisses) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("new\nhard\nlevel 0 0:05 0.1\n");
+    ASSERT_TRUE(engine.sync());
+    playAsWhite(engine, game, 12, 2);
+}
+
+TEST(Game, GoMakesTheEnginePlayTheSideToMove) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("new\nforce\ne2e4\ne7e5\nsd 3\ngo\n");
+    ASSERT_TRUE(game.play("e2e4"));
+    ASSERT_TRUE(game.play("e7e5"));
+    auto reply = engine.readUntil("\n", 30s);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->rfind("move ", 0), 0u) << *reply;
+    EXPECT_TRUE(game.play(engineMoveText(*reply)));
+}
+
+TEST(Game, MoveNowPlaysAtOnce) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("new\nlevel 1 60 0\ngo\n");
+    std::this_thread::sleep_for(300ms);
+    engine.sendLine("?");
+    auto reply = engine.readUntil("\n", 5s);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->rfind("move ", 0), 0u) << *reply;
+    EXPECT_TRUE(game.play(engineMoveText(*reply)));
+}
+
+TEST(Game, AnalysisFollowsMovesAndNeverPlays) {
+    EngineProcess engine;
+    engine.send("new\npost\nanalyze\n");
+    std::this_thread::sleep_for(200ms);
+    engine.sendLine("e2e4");
+    std::this_thread::sleep_for(200ms);
+    engine.sendLine("e7e5");
+    auto got = engine.sync();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->find("move "), std::string::npos);
+    EXPECT_EQ(got->find("illegal"), std::string::npos);
+    // Both moves were made: the next one in the game is White's.
+    engine.sendLine("e7e5");
+    got = engine.sync();
+    ASSERT_TRUE(got);
+    EXPECT_NE(got->find("\nillegal move: e7e5\n"), std::string::npos);
+    engine.sendLine("exit");
+    EXPECT_EQ(engine.waitExit(10s), 0);
+}
+
+TEST(Game, EngineWithNoLegalMoveSaysTheGameHasEnded) {
+    EngineProcess engine;
+    // Black is mated.
+    engine.send("force\nsetboard 7k/6Q1/6K1/8/8/8/8/8 b - -\ngo\n");
+    EXPECT_EQ(engine.readUntil("game has ended.", 10s).value_or(""), "game has ended.");
+}
+
+TEST(Game, TableSizeChangeWhileThinkingPlaysTheBestMoveSoFar) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("new\nlevel 1 60 0\ngo\n");
+    std::this_thread::sleep_for(300ms);
+    engine.sendLine("hash 8");
+    auto reply = engine.readUntil("\n", 5s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rfind("main hashtable set to 6 MBytes, 512 k Entrysmove ", 0), 0u) << *reply;
+    EXPECT_TRUE(game.play(engineMoveText(*reply)));
+}
