@@ -313,7 +313,9 @@ void parse(char **words) {
             board.sideToMove = c == "white" ? 1 : -1;
             refreshMoveList();
         } else if (c == "easy") {
+            // Pondering switched off also ends a ponder search under way.
             pondermode = 0;
+            unPonder();
         } else if (c == "hard") {
             pondermode = 1;
         } else if (c == "post") {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "engine_process.h"
 
 using namespace std::chrono_literals;
@@ -180,4 +181,18 @@ TEST(Protocol, PerftCountsTheCurrentPosition) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->rfind("nodes 8902\ntime ", 0), 0u) << *got;
     EXPECT_NE(got->find(" s\nnodes 20\ntime "), std::string::npos) << *got;
+}
+
+TEST(Protocol, GameMovesStopAtTheLongestGame) {
+    EngineProcess engine;
+    std::string moves = "force\n";
+    const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < MAX_GAME_PLIES; ++ply) moves += std::string(cycle[ply % 4]) + "\n";
+    engine.send(moves);
+    EXPECT_EQ(engine.sync(60s).value_or("<none>"), "");
+    engine.sendLine(cycle[MAX_GAME_PLIES % 4]);
+    EXPECT_EQ(engine.sync().value_or(""),
+              std::string("\nillegal move (game too long): ") + cycle[MAX_GAME_PLIES % 4] + "\n");
+    engine.send("sd 2\ngo\n");
+    EXPECT_EQ(engine.readUntil("\n", 30s).value_or(""), "tellusererror Game too long\n");
 }
