@@ -122,3 +122,33 @@ TEST_F(Placement, ConsistencyCheckNamesACorruptedField) {
     board.pieceList[KNIGHT + 6].squares[0] = sq("d4");
     EXPECT_NE(boardDifference(&board).find("piece list N"), std::string::npos);
 }
+
+TEST_F(Placement, EntriesPastTheEndOfAListAreNotSearched) {
+    putPiece(&board, sq("a3"), PAWN);
+    putPiece(&board, sq("b3"), PAWN);
+    putPiece(&board, sq("c3"), PAWN);
+    // The removal leaves the old last entry, c3, behind the new end.
+    clrPiece(&board, sq("a3"));
+    movePiece(&board, sq("c3"), sq("c4"));
+    EXPECT_EQ(listOrder(&board, PAWN), "b3 c4");
+    clrPiece(&board, sq("c4"));
+    EXPECT_EQ(listOrder(&board, PAWN), "b3");
+    EXPECT_EQ(boardDifference(&board), "");
+}
+
+TEST_F(Placement, AFullListKeepsItsOrder) {
+    const char *squares[15] = {"a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3",
+                               "a4", "b4", "c4", "d4", "e4", "f4", "g4"};
+    for (const char *s : squares)
+        putPiece(&board, sq(s), KNIGHT);
+    movePiece(&board, sq("g4"), sq("h5"));
+    movePiece(&board, sq("a3"), sq("a5"));
+    EXPECT_EQ(clrPiece(&board, sq("b3")), KNIGHT);
+    EXPECT_EQ(listOrder(&board, KNIGHT), "a5 c3 d3 e3 f3 g3 h3 a4 b4 c4 d4 e4 f4 h5");
+    unmovePiece(&board, sq("h5"), sq("h4"), -KNIGHT);
+    EXPECT_EQ(listOrder(&board, KNIGHT), "a5 c3 d3 e3 f3 g3 h3 a4 b4 c4 d4 e4 f4 h4");
+    EXPECT_EQ(listOrder(&board, -KNIGHT), "h5");
+    clrPiece(&board, sq("h4"));
+    EXPECT_EQ(listOrder(&board, KNIGHT), "a5 c3 d3 e3 f3 g3 h3 a4 b4 c4 d4 e4 f4");
+    EXPECT_EQ(boardDifference(&board), "");
+}
