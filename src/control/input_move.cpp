@@ -29,42 +29,6 @@ int ponderListLength = 0;
 // Side to move after the assumed reply: the engine's side after a hit.
 int ponderSide = 0;
 
-std::int64_t addToClockSaturating(std::int64_t clock, std::int64_t amount) {
-    constexpr std::int64_t ceiling = std::numeric_limits<std::int64_t>::max() / 4;
-    return clock > ceiling - amount ? clock : clock + amount;
-}
-
-// The clock step of a ponder hit. setTC takes the side to move from board,
-// which the running ponder search keeps changing; this is the same step
-// for the side known to be on move.
-void ponderHitClockStep(int side) {
-    constexpr int noSide = 1;
-    const double now = static_cast<double>(searchTime());
-    const int i = timeRunning + 1;
-    movesRemaining[i] -= 1;
-    if (movesRemaining[i] == 0) {
-        movesRemaining[i] = initMoves[i].load();
-        timeRemaining[i] = addToClockSaturating(timeRemaining[i], initTime[i]);
-    }
-    if (lastTC != 0.0) timeRemaining[i] -= static_cast<std::int64_t>(now - lastTC);
-    if (i != noSide) timeRemaining[i] = addToClockSaturating(timeRemaining[i], timeIncrement[i]);
-    timeRunning = mode > MODE_ANALYZE ? side : 0;
-    lastTC = now;
-
-    const int j = timeRunning + 1;
-    if (fixedMoveTime > 0) {
-        const std::int64_t fixed = fixedMoveTime;
-        const std::int64_t budget =
-            fixed > 2 * TIME_SAFETY_MARGIN_US ? fixed - TIME_SAFETY_MARGIN_US : fixed / 2;
-        t0 = static_cast<std::uint64_t>(budget > 0 ? budget : 1);
-        t1 = static_cast<std::uint64_t>(budget > 0 ? budget : 1);
-        return;
-    }
-    const Budgets b = clockBudgets(timeRemaining[j], movesRemaining[j], timeIncrement[j]);
-    t0 = b.soft;
-    t1 = b.hard;
-}
-
 int legalMoves(Move *out) {
     // Fresh check marks of the side to move, so the generator flags checks.
     board.sideToMove = -board.sideToMove;
@@ -143,7 +107,7 @@ void inputMove(const char *text) {
             if (stopped())
                 setTC();
             else
-                ponderHitClockStep(ponderSide);
+                setTCForSide(ponderSide);
             computerTurn = true;
             pondering = false;
             // The ponder search may already have ended and been dropped;

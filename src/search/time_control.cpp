@@ -81,7 +81,9 @@ Budgets clockBudgets(std::int64_t timeLeft, int movesToGo, std::int64_t incremen
     return b;
 }
 
-void setTC() {
+void setTC() { setTCForSide(board.sideToMove); }
+
+void setTCForSide(int sideToMove) {
     const double now = static_cast<double>(searchTime());
 
     // 1. The clock that was running has had its move.
@@ -98,7 +100,7 @@ void setTC() {
     if (i != NO_SIDE) timeRemaining[i] = addToClock(timeRemaining[i], timeIncrement[i]);
 
     // 3. Start the clock of the side to move when the engine plays.
-    timeRunning = mode.load(std::memory_order_relaxed) > MODE_ANALYZE ? board.sideToMove : 0;
+    timeRunning = mode.load(std::memory_order_relaxed) > MODE_ANALYZE ? sideToMove : 0;
     lastTC = now;
 
     // 4. Budgets of the next search.

@@ -33,6 +33,9 @@ void initTC();
 // gaining period time near a quarter of the 64-bit range (the no-side
 // clock gains 10^15 us at each of its steps).
 void setTC();
+// The same step with the side to move given, for a caller that may not read
+// the board (a ponder hit while the ponder search owns it).
+void setTCForSide(int sideToMove);
 
 // Soft budget: the root search stops after a root move once this much time
 // has passed and the score has not dropped. Hard budget: the main search
