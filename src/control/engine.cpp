@@ -28,6 +28,9 @@ SearchState searchState = SearchState::idle;
 // Self-pipe: the search thread writes a byte after each search.
 int searchEndPipe[2] = {-1, -1};
 bool firstSearchStarted = false;
+// Side to move at the root of the running or last started search, recorded
+// while the board was still the console's to read.
+std::atomic<int> rootSideToMove{1};
 
 // The root search clears stopSearch when it begins, so a stop that arrives
 // just before that is repeated at this interval until the search has ended.
@@ -89,6 +92,7 @@ void start() {
         initTC();
         setTC();
     }
+    rootSideToMove = board.sideToMove;
     searchState = SearchState::pending;
     searchingCond.notify_all();
 }
@@ -112,6 +116,8 @@ void stopSearchThread(bool cancelPending) {
 
 void stop() { stopSearchThread(true); }
 void stopKeepingResult() { stopSearchThread(false); }
+
+int searchRootSide() { return rootSideToMove; }
 
 bool stopped() {
     std::lock_guard<std::mutex> lock(searchingMutex);

@@ -52,6 +52,9 @@ void stop();
 void stopKeepingResult();
 // True when no search is pending or running.
 bool stopped();
+// Side to move at the root of the running search: what the console may use
+// instead of the board, which the search owns while it runs.
+int searchRootSide();
 // Takes a finished search: true when searchFini was set and the thread is
 // idle; clears searchFini. The caller may then read the results.
 bool takeFinishedSearch();

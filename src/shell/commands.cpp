@@ -345,7 +345,12 @@ void parse(char **words) {
             mode = c == "auto" ? MODE_AUTO : MODE_PLAY;
             unPonder();
             computerTurn = true;
-            setTC();
+            // A running search (analysis, or thinking already) goes on under
+            // the new budgets; the board is the search's until it ends.
+            if (stopped())
+                setTC();
+            else
+                setTCForSide(searchRootSide());
             startSearchIfValid();
         } else if (c == "force") {
             mode = MODE_FORCE;

@@ -36,7 +36,7 @@ TEST(Stress, QuickSearchCommandsNeverLoseAnAnswer) {
     for (int round = 0; round < ROUNDS; ++round) {
         std::string name = std::to_string(round);
         game.reset();
-        switch (round % 6) {
+        switch (round % 7) {
         case 0: // engine plays White right after a reset
             engine.send("new\nsd 3\ngo\n");
             expectEngineMove(engine, game, name);
@@ -64,6 +64,10 @@ TEST(Stress, QuickSearchCommandsNeverLoseAnAnswer) {
             expectEngineMove(engine, game, name);
             engine.send("g1f3\n");
             ASSERT_TRUE(game.play("g1f3"));
+            expectEngineMove(engine, game, name);
+            break;
+        case 6: // "go" while analysing: the analysis becomes the engine's search
+            engine.send("new\nanalyze\ngo\n?\n");
             expectEngineMove(engine, game, name);
             break;
         }
