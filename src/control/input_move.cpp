@@ -92,6 +92,20 @@ void makeGameMove(const Move &m) {
     insertRep(&board);
 }
 
+// Makes the opponent's move on the board, starts the clock of the side to
+// move and, unless in force mode, the engine's answer.
+static void answerTypedMove(const Move &typed, const char *text) {
+    if (!roomForGameMove()) {
+        output("\nillegal move (game too long): %s\n", text);
+        return;
+    }
+    makeGameMove(typed);
+    refreshMoveList();
+    setTC();
+    computerTurn = true;
+    if (mode != MODE_FORCE) start();
+}
+
 void inputMove(const char *text) {
     Move typed{};
     if (positionInvalid || !findTypedMove(text, &typed)) {
@@ -123,15 +137,7 @@ void inputMove(const char *text) {
         board.sideToMove = -board.sideToMove;
         undoMove(&board);
         pondering = false;
-        if (!roomForGameMove()) {
-            output("\nillegal move (game too long): %s\n", text);
-            return;
-        }
-        makeGameMove(typed);
-        refreshMoveList();
-        setTC();
-        computerTurn = true;
-        start();
+        answerTypedMove(typed, text);
         return;
     }
 
@@ -141,15 +147,7 @@ void inputMove(const char *text) {
         stop();
         searchFini = false;
     }
-    if (!roomForGameMove()) {
-        output("\nillegal move (game too long): %s\n", text);
-        return;
-    }
-    makeGameMove(typed);
-    refreshMoveList();
-    setTC();
-    computerTurn = true;
-    if (mode != MODE_FORCE) start();
+    answerTypedMove(typed, text);
 }
 
 void handleSearchEnd() {
