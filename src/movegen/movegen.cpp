@@ -85,28 +85,15 @@ inline Move *slide(const Gen &g, const Mover &p, Move *m, int from, float base) 
     return m;
 }
 
-// A knight's jump.
-template <int SIDE, int STEP>
-inline Move *jump(const Gen &g, const Mover &p, Move *m, int from, float base) {
+// A knight's jump or a king's step. The king's own check-mark row is never
+// written, so a king move never carries the check flag (MAY_CHECK false).
+template <int SIDE, int STEP, bool MAY_CHECK>
+inline Move *leap(const Gen &g, const Mover &p, Move *m, int from, float base) {
     const int to = from + STEP;
     const std::int16_t half = sideHalf<SIDE>(g.a1, to);
     if (reachable<SIDE>(half)) {
         writeMove(m, base + valueAt(p.values, to) - valueAt(g.emptyRow, half + to), p.piece,
-                  markAt(p.marks, to) == g.stamp, half != 0, p.type, from, to);
-        ++m;
-    }
-    return m;
-}
-
-// A king's step: the king's own check-mark row is never written, so a king
-// move never carries the check flag.
-template <int SIDE, int STEP>
-inline Move *kingStep(const Gen &g, const Mover &p, Move *m, int from, float base) {
-    const int to = from + STEP;
-    const std::int16_t half = sideHalf<SIDE>(g.a1, to);
-    if (reachable<SIDE>(half)) {
-        writeMove(m, base + valueAt(p.values, to) - valueAt(g.emptyRow, half + to), p.piece,
-                  false, half != 0, p.type, from, to);
+                  MAY_CHECK && markAt(p.marks, to) == g.stamp, half != 0, p.type, from, to);
         ++m;
     }
     return m;
@@ -130,6 +117,43 @@ inline Move *promotions(const Board *b, const Gen &g, const Mover &pawn, Move *m
     return m;
 }
 
+// The directions of a piece kind, in generation order, as a type so that each
+// one expands into its own inlined block.
+template <int... STEPS> struct Steps {};
+using RookSteps = Steps<4, 64, -4, -64>;
+using BishopSteps = Steps<68, 60, -68, -60>;
+using QueenSteps = Steps<4, 64, -4, -64, 68, 60, -68, -60>;
+using KnightSteps = Steps<132, 124, -132, -124, 72, 56, -72, -56>;
+using KingSteps = QueenSteps;
+
+// How a piece covers one direction: a whole ray, one square, or one square
+// by the king (never a checking move).
+enum Reach { RAY, LEAP, KING_STEP };
+
+// Every move of one piece on from, one direction after the other.
+template <int SIDE, Reach REACH, int... STEPS>
+inline Move *pieceMoves(const Gen &g, const Mover &p, Move *m, int from, Steps<STEPS...>) {
+    const float base = g.runningScore - valueAt(p.values, from);
+    if constexpr (REACH == RAY)
+        ((m = slide<SIDE, STEPS>(g, p, m, from, base)), ...);
+    else if constexpr (REACH == LEAP)
+        ((m = leap<SIDE, STEPS, true>(g, p, m, from, base)), ...);
+    else
+        ((m = leap<SIDE, STEPS, false>(g, p, m, from, base)), ...);
+    return m;
+}
+
+// Every move of one piece kind, its list from the last entry down.
+template <int SIDE, int PIECE, Reach REACH, class STEPS>
+inline Move *kindMoves(const Board *b, const Gen &g, std::int8_t type, Move *m) {
+    const Mover mover{valueRow(b, SIDE * PIECE), markRow(b, SIDE * PIECE),
+                      static_cast<std::int8_t>(SIDE * PIECE), type};
+    const PieceList &list = b->pieceList[SIDE * PIECE + 6];
+    for (int i = list.count - 1; i >= 0; --i)
+        m = pieceMoves<SIDE, REACH>(g, mover, m, list.squares[i], STEPS{});
+    return m;
+}
+
 template <int SIDE> Move *generateAll(Board *b, Move *m) {
     constexpr std::uint32_t ownRights = SIDE > 0 ? CASTLE_WHITE_LONG | CASTLE_WHITE_SHORT
                                                  : CASTLE_BLACK_LONG | CASTLE_BLACK_SHORT;
@@ -144,82 +168,18 @@ template <int SIDE> Move *generateAll(Board *b, Move *m) {
                 SIDE > 0 ? b->whiteCheckStamp : b->blackCheckStamp};
     const bool hasRights = (b->castleFlags & ownRights) != 0;
 
-    {
-        const Mover rook{valueRow(b, SIDE * ROOK), markRow(b, SIDE * ROOK),
-                         static_cast<std::int8_t>(SIDE * ROOK),
-                         hasRights ? MOVE_ROOK_WITH_RIGHTS : MOVE_NORMAL};
-        const PieceList &list = b->pieceList[SIDE * ROOK + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(rook.values, from);
-            m = slide<SIDE, 4>(g, rook, m, from, base);
-            m = slide<SIDE, 64>(g, rook, m, from, base);
-            m = slide<SIDE, -4>(g, rook, m, from, base);
-            m = slide<SIDE, -64>(g, rook, m, from, base);
-        }
-    }
-    {
-        const Mover bishop{valueRow(b, SIDE * BISHOP), markRow(b, SIDE * BISHOP),
-                           static_cast<std::int8_t>(SIDE * BISHOP), MOVE_NORMAL};
-        const PieceList &list = b->pieceList[SIDE * BISHOP + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(bishop.values, from);
-            m = slide<SIDE, 68>(g, bishop, m, from, base);
-            m = slide<SIDE, 60>(g, bishop, m, from, base);
-            m = slide<SIDE, -68>(g, bishop, m, from, base);
-            m = slide<SIDE, -60>(g, bishop, m, from, base);
-        }
-    }
-    {
-        const Mover queen{valueRow(b, SIDE * QUEEN), markRow(b, SIDE * QUEEN),
-                          static_cast<std::int8_t>(SIDE * QUEEN), MOVE_NORMAL};
-        const PieceList &list = b->pieceList[SIDE * QUEEN + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(queen.values, from);
-            m = slide<SIDE, 4>(g, queen, m, from, base);
-            m = slide<SIDE, 64>(g, queen, m, from, base);
-            m = slide<SIDE, -4>(g, queen, m, from, base);
-            m = slide<SIDE, -64>(g, queen, m, from, base);
-            m = slide<SIDE, 68>(g, queen, m, from, base);
-            m = slide<SIDE, 60>(g, queen, m, from, base);
-            m = slide<SIDE, -68>(g, queen, m, from, base);
-            m = slide<SIDE, -60>(g, queen, m, from, base);
-        }
-    }
-    {
-        const Mover knight{valueRow(b, SIDE * KNIGHT), markRow(b, SIDE * KNIGHT),
-                           static_cast<std::int8_t>(SIDE * KNIGHT), MOVE_NORMAL};
-        const PieceList &list = b->pieceList[SIDE * KNIGHT + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(knight.values, from);
-            m = jump<SIDE, 132>(g, knight, m, from, base);
-            m = jump<SIDE, 124>(g, knight, m, from, base);
-            m = jump<SIDE, -132>(g, knight, m, from, base);
-            m = jump<SIDE, -124>(g, knight, m, from, base);
-            m = jump<SIDE, 72>(g, knight, m, from, base);
-            m = jump<SIDE, 56>(g, knight, m, from, base);
-            m = jump<SIDE, -72>(g, knight, m, from, base);
-            m = jump<SIDE, -56>(g, knight, m, from, base);
-        }
-    }
+    const std::int8_t rookType = hasRights ? MOVE_ROOK_WITH_RIGHTS : MOVE_NORMAL;
+    m = kindMoves<SIDE, ROOK, RAY, RookSteps>(b, g, rookType, m);
+    m = kindMoves<SIDE, BISHOP, RAY, BishopSteps>(b, g, MOVE_NORMAL, m);
+    m = kindMoves<SIDE, QUEEN, RAY, QueenSteps>(b, g, MOVE_NORMAL, m);
+    m = kindMoves<SIDE, KNIGHT, LEAP, KnightSteps>(b, g, MOVE_NORMAL, m);
 
     const char *kingValues = valueRow(b, SIDE * KING);
     const int kingFrom = b->pieceList[SIDE * KING + 6].squares[0];
     {
         const Mover king{kingValues, nullptr, static_cast<std::int8_t>(SIDE * KING),
                          hasRights ? MOVE_KING_WITH_RIGHTS : MOVE_NORMAL};
-        const float base = g.runningScore - valueAt(kingValues, kingFrom);
-        m = kingStep<SIDE, 4>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, 64>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, -4>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, -64>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, 68>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, 60>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, -68>(g, king, m, kingFrom, base);
-        m = kingStep<SIDE, -60>(g, king, m, kingFrom, base);
+        m = pieceMoves<SIDE, KING_STEP>(g, king, m, kingFrom, KingSteps{});
     }
 
     // Castling. A right stands for king and rook on their first squares,
@@ -316,12 +276,9 @@ template <int SIDE> Move *generateAll(Board *b, Move *m) {
 // Captures and queen promotions. Captures by pieces other than pawns fill
 // only score, type, capture flag and squares: the quiescence search reads
 // nothing else of them, so piece and check flag keep what the buffer held.
-template <int SIDE, int STEP>
-inline Move *slideCapture(const Gen &g, const char *values, Move *m, int from, float base) {
-    int to = from + STEP;
-    std::int16_t half;
-    while ((half = sideHalf<SIDE>(g.a1, to)) == 0)
-        to += STEP;
+template <int SIDE>
+inline Move *captureOn(const Gen &g, const char *values, Move *m, int from, int to,
+                       std::int16_t half, float base) {
     if (enemyOn<SIDE>(half)) {
         m->score = base + valueAt(values, to) - valueAt(g.emptyRow, half + to);
         m->isCapture = 1;
@@ -334,17 +291,39 @@ inline Move *slideCapture(const Gen &g, const char *values, Move *m, int from, f
 }
 
 template <int SIDE, int STEP>
+inline Move *slideCapture(const Gen &g, const char *values, Move *m, int from, float base) {
+    int to = from + STEP;
+    std::int16_t half;
+    while ((half = sideHalf<SIDE>(g.a1, to)) == 0)
+        to += STEP;
+    return captureOn<SIDE>(g, values, m, from, to, half, base);
+}
+
+template <int SIDE, int STEP>
 inline Move *stepCapture(const Gen &g, const char *values, Move *m, int from, float base) {
     const int to = from + STEP;
-    const std::int16_t half = sideHalf<SIDE>(g.a1, to);
-    if (enemyOn<SIDE>(half)) {
-        m->score = base + valueAt(values, to) - valueAt(g.emptyRow, half + to);
-        m->isCapture = 1;
-        m->type = MOVE_NORMAL;
-        m->from = from;
-        m->to = to;
-        ++m;
-    }
+    return captureOn<SIDE>(g, values, m, from, to, sideHalf<SIDE>(g.a1, to), base);
+}
+
+// Every capture of one piece on from, one direction after the other.
+template <int SIDE, Reach REACH, int... STEPS>
+inline Move *pieceCaptures(const Gen &g, const char *values, Move *m, int from,
+                           Steps<STEPS...>) {
+    const float base = g.runningScore - valueAt(values, from);
+    if constexpr (REACH == RAY)
+        ((m = slideCapture<SIDE, STEPS>(g, values, m, from, base)), ...);
+    else
+        ((m = stepCapture<SIDE, STEPS>(g, values, m, from, base)), ...);
+    return m;
+}
+
+// Every capture of one piece kind, its list from the last entry down.
+template <int SIDE, int PIECE, Reach REACH, class STEPS>
+inline Move *kindCaptures(const Board *b, const Gen &g, Move *m) {
+    const char *values = valueRow(b, SIDE * PIECE);
+    const PieceList &list = b->pieceList[SIDE * PIECE + 6];
+    for (int i = list.count - 1; i >= 0; --i)
+        m = pieceCaptures<SIDE, REACH>(g, values, m, list.squares[i], STEPS{});
     return m;
 }
 
@@ -355,75 +334,12 @@ template <int SIDE> Move *generateCaptures(const Board *b, Move *m) {
     const Gen g{squaresA1(b), valueRowOfEmpty(b), b->undoTop->move.score,
                 SIDE > 0 ? b->whiteCheckStamp : b->blackCheckStamp};
 
-    {
-        const char *values = valueRow(b, SIDE * ROOK);
-        const PieceList &list = b->pieceList[SIDE * ROOK + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(values, from);
-            m = slideCapture<SIDE, 4>(g, values, m, from, base);
-            m = slideCapture<SIDE, 64>(g, values, m, from, base);
-            m = slideCapture<SIDE, -4>(g, values, m, from, base);
-            m = slideCapture<SIDE, -64>(g, values, m, from, base);
-        }
-    }
-    {
-        const char *values = valueRow(b, SIDE * BISHOP);
-        const PieceList &list = b->pieceList[SIDE * BISHOP + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(values, from);
-            m = slideCapture<SIDE, 68>(g, values, m, from, base);
-            m = slideCapture<SIDE, 60>(g, values, m, from, base);
-            m = slideCapture<SIDE, -68>(g, values, m, from, base);
-            m = slideCapture<SIDE, -60>(g, values, m, from, base);
-        }
-    }
-    {
-        const char *values = valueRow(b, SIDE * QUEEN);
-        const PieceList &list = b->pieceList[SIDE * QUEEN + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(values, from);
-            m = slideCapture<SIDE, 4>(g, values, m, from, base);
-            m = slideCapture<SIDE, 64>(g, values, m, from, base);
-            m = slideCapture<SIDE, -4>(g, values, m, from, base);
-            m = slideCapture<SIDE, -64>(g, values, m, from, base);
-            m = slideCapture<SIDE, 68>(g, values, m, from, base);
-            m = slideCapture<SIDE, 60>(g, values, m, from, base);
-            m = slideCapture<SIDE, -68>(g, values, m, from, base);
-            m = slideCapture<SIDE, -60>(g, values, m, from, base);
-        }
-    }
-    {
-        const char *values = valueRow(b, SIDE * KNIGHT);
-        const PieceList &list = b->pieceList[SIDE * KNIGHT + 6];
-        for (int i = list.count - 1; i >= 0; --i) {
-            const int from = list.squares[i];
-            const float base = g.runningScore - valueAt(values, from);
-            m = stepCapture<SIDE, 132>(g, values, m, from, base);
-            m = stepCapture<SIDE, 124>(g, values, m, from, base);
-            m = stepCapture<SIDE, -132>(g, values, m, from, base);
-            m = stepCapture<SIDE, -124>(g, values, m, from, base);
-            m = stepCapture<SIDE, 72>(g, values, m, from, base);
-            m = stepCapture<SIDE, 56>(g, values, m, from, base);
-            m = stepCapture<SIDE, -72>(g, values, m, from, base);
-            m = stepCapture<SIDE, -56>(g, values, m, from, base);
-        }
-    }
-    {
-        const char *values = valueRow(b, SIDE * KING);
-        const int from = b->pieceList[SIDE * KING + 6].squares[0];
-        const float base = g.runningScore - valueAt(values, from);
-        m = stepCapture<SIDE, 4>(g, values, m, from, base);
-        m = stepCapture<SIDE, 64>(g, values, m, from, base);
-        m = stepCapture<SIDE, -4>(g, values, m, from, base);
-        m = stepCapture<SIDE, -64>(g, values, m, from, base);
-        m = stepCapture<SIDE, 68>(g, values, m, from, base);
-        m = stepCapture<SIDE, 60>(g, values, m, from, base);
-        m = stepCapture<SIDE, -68>(g, values, m, from, base);
-        m = stepCapture<SIDE, -60>(g, values, m, from, base);
-    }
+    m = kindCaptures<SIDE, ROOK, RAY, RookSteps>(b, g, m);
+    m = kindCaptures<SIDE, BISHOP, RAY, BishopSteps>(b, g, m);
+    m = kindCaptures<SIDE, QUEEN, RAY, QueenSteps>(b, g, m);
+    m = kindCaptures<SIDE, KNIGHT, LEAP, KnightSteps>(b, g, m);
+    m = pieceCaptures<SIDE, LEAP>(g, valueRow(b, SIDE * KING), m,
+                                  b->pieceList[SIDE * KING + 6].squares[0], KingSteps{});
     {
         const char *values = valueRow(b, SIDE * PAWN);
         const char *queenValues = valueRow(b, SIDE * QUEEN);
