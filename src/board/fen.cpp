@@ -200,6 +200,15 @@ int importEPD(const char *text) {
     return 0;
 }
 
+bool normaliseEPD(const char *text, char *buffer) {
+    ParsedPosition pos;
+    if (text == nullptr || !parseEPD(text, pos))
+        return false;
+    placeOn(&scratch, pos);
+    convert2EPD(&scratch, buffer);
+    return true;
+}
+
 void convert2EPD(const Board *b, char *buffer) {
     char *out = buffer;
     for (int rank = 7; rank >= 0; rank--) {

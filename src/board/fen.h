@@ -14,6 +14,11 @@ inline constexpr const char *INITIAL_POSITION =
 // rights without king and rook on their squares, and an en-passant square
 // without the pawn that just passed it, are dropped.
 int importEPD(const char *text);
+// Writes the four fields of the position importEPD would set up from the
+// text (dropped rights and en-passant squares left out) into the buffer of
+// EPD_BUFFER_SIZE characters, without touching the board; false when
+// importEPD would reject the text.
+bool normaliseEPD(const char *text, char *buffer);
 // At most 81 characters plus the NUL.
 inline constexpr int EPD_BUFFER_SIZE = 82;
 void convert2EPD(const Board *b, char *buffer);

@@ -11,7 +11,6 @@
 #include "display/thinking.h"
 #include "control/input_move.h"
 #include "hash/tables.h"
-#include "movegen/attacks.h"
 #include "search/options.h"
 #include "search/search.h"
 #include "search/time_control.h"
@@ -162,23 +161,14 @@ void closePendingLog() {
     std::_Exit(0);
 }
 
-bool plausiblePosition(const char *text) {
-    std::string cleaned;
-    return cleanSetUpText(text, &cleaned);
-}
-
 bool setUpPosition(const char *text) {
     std::string cleaned;
-    if (!cleanSetUpText(text, &cleaned) || importEPD(cleaned.c_str()) != 0) {
+    if (!cleanSetUpText(text, &cleaned)) {
         initBoard();
         return false;
     }
-    // The side that has just moved may not be in check.
-    if (inCheck(&board, -board.sideToMove)) {
-        initBoard();
-        return false;
-    }
-    return true;
+    // The board has accepted this text already; importing it cannot fail.
+    return importEPD(cleaned.c_str()) == 0;
 }
 
 void parse(char **words) {

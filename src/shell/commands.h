@@ -15,6 +15,3 @@ void closePendingLog();
 // the text is not a legal position.
 bool setUpPosition(const char *text);
 
-// Checks the placement, side and castling fields of a set-up text well
-// enough that the board routines can trust it.
-bool plausiblePosition(const char *text);

@@ -4,8 +4,8 @@
 #include <string>
 
 // Checks the four position fields of a FEN/EPD text and writes them back
-// in a form the board routines can trust: castling rights without their
-// king and rook, and an en-passant square without its pawn, are dropped.
-// False for a text that is no position: bad placement, a king count other
-// than one a side, pawns on the first or last rank, an unknown side.
+// as the board would set them up: castling rights without their king and
+// rook, and an en-passant square without its pawn, are dropped. False for
+// a text the board rejects, and also for a placement that does not name
+// all 64 squares or a side other than w or b.
 bool cleanSetUpText(const std::string &text, std::string *cleaned);
