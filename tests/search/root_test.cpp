@@ -9,19 +9,6 @@ namespace {
 
 class RootSearch : public SearchTest {};
 
-bool isLegalHere(const Move &m) {
-    Move list[MAX_MOVES];
-    Move *end = movegen(&board, list);
-    for (Move *g = list; g < end; g++) {
-        if (g->from != m.from || g->to != m.to || g->type != m.type) continue;
-        doMove(&board, g);
-        const bool legal = !inCheck(&board, board.sideToMove);
-        undoMove(&board);
-        return legal;
-    }
-    return false;
-}
-
 TEST_F(RootSearch, MateInOneScores512AndEndsTheDeepening) {
     load("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
     searchm(16384);

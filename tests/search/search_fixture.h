@@ -35,6 +35,20 @@ inline std::string moveName(const Move &m) {
     return squareName(m.from) + squareName(m.to);
 }
 
+// Whether the move is one of the position's legal moves.
+inline bool isLegalHere(const Move &m) {
+    Move list[MAX_MOVES];
+    Move *end = movegen(&board, list);
+    for (Move *g = list; g < end; g++) {
+        if (g->from != m.from || g->to != m.to || g->type != m.type) continue;
+        doMove(&board, g);
+        const bool legal = !inCheck(&board, board.sideToMove);
+        undoMove(&board);
+        return legal;
+    }
+    return false;
+}
+
 class SearchTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {

@@ -48,19 +48,6 @@ class SearchThread : public SearchTest {
     }
 };
 
-bool isLegalHere(const Move &m) {
-    Move list[MAX_MOVES];
-    Move *end = movegen(&board, list);
-    for (Move *g = list; g < end; g++) {
-        if (g->from != m.from || g->to != m.to || g->type != m.type) continue;
-        doMove(&board, g);
-        const bool legal = !inCheck(&board, board.sideToMove);
-        undoMove(&board);
-        return legal;
-    }
-    return false;
-}
-
 TEST_F(SearchThread, AStopEndsTheSearchWithTheLastFinishedBestMove) {
     load(benchPos[1]);
     start();
