@@ -117,7 +117,12 @@ void stopSearchThread(bool cancelPending) {
 void stop() { stopSearchThread(true); }
 void stopKeepingResult() { stopSearchThread(false); }
 
-int searchRootSide() { return rootSideToMove; }
+void clockStep() {
+    if (stopped())
+        setTC();
+    else
+        setTCForSide(rootSideToMove);
+}
 
 bool stopped() {
     std::lock_guard<std::mutex> lock(searchingMutex);

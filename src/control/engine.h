@@ -52,9 +52,10 @@ void stop();
 void stopKeepingResult();
 // True when no search is pending or running.
 bool stopped();
-// Side to move at the root of the running search: what the console may use
-// instead of the board, which the search owns while it runs.
-int searchRootSide();
+// The clock step (setTC) for the position on the board. While a search
+// runs it owns the board, so the side to move is then the one recorded at
+// the search's start.
+void clockStep();
 // Takes a finished search: true when searchFini was set and the thread is
 // idle; clears searchFini. The caller may then read the results.
 bool takeFinishedSearch();

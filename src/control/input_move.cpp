@@ -25,9 +25,6 @@ namespace {
 Move ponderList[MAX_MOVES];
 int ponderListLength = 0;
 
-// Side to move after the assumed reply: the engine's side after a hit.
-int ponderSide = 0;
-
 int legalMoves(Move *out) {
     // Fresh check marks of the side to move, so the generator flags checks.
     board.sideToMove = -board.sideToMove;
@@ -68,7 +65,6 @@ void startPondering() {
     ponderMoveOld = assumed;
     insertRep(&board);
     ponderListLength = legalMoves(ponderList);
-    ponderSide = board.sideToMove;
     pondering = true;
     t1 = 0;
     t0 = 0;
@@ -117,10 +113,7 @@ void inputMove(const char *text) {
     if (pondering) {
         if (sameMove(typed, ponderMoveOld)) {
             // Ponder hit: the running search becomes the engine's own.
-            if (stopped())
-                setTC();
-            else
-                setTCForSide(ponderSide);
+            clockStep();
             computerTurn = true;
             pondering = false;
             // The ponder search may already have ended and been dropped;

@@ -336,11 +336,8 @@ void parse(char **words) {
             unPonder();
             computerTurn = true;
             // A running search (analysis, or thinking already) goes on under
-            // the new budgets; the board is the search's until it ends.
-            if (stopped())
-                setTC();
-            else
-                setTCForSide(searchRootSide());
+            // the new budgets.
+            clockStep();
             startSearchIfValid();
         } else if (c == "force") {
             mode = MODE_FORCE;
