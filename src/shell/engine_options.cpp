@@ -1,0 +1,147 @@
+#include "shell/engine_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// The rows of the settings list. Each subsystem's settings are added here,
+// with the functions that read and apply them.
+std::vector<EngineOption> buildOptions() {
+    std::vector<EngineOption> options;
+    return options;
+}
+
+bool readWholeNumber(std::string_view text, long long *value) {
+    std::string copy(text);
+    if (copy.empty()) return false;
+    errno = 0;
+    char *end = nullptr;
+    long long number = std::strtoll(copy.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *value = number;
+    return true;
+}
+
+std::string currentValue(const EngineOption &option) {
+    return option.current ? option.current() : std::string();
+}
+
+} // namespace
+
+const std::vector<EngineOption> &engineOptions() {
+    static const std::vector<EngineOption> options = buildOptions();
+    return options;
+}
+
+const EngineOption *findEngineOption(std::string_view name) {
+    for (const EngineOption &option : engineOptions())
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+bool setEngineOption(std::string_view name, std::string_view value, std::string *message) {
+    const EngineOption *option = findEngineOption(name);
+    if (!option) {
+        *message = "unknown option " + std::string(name);
+        return false;
+    }
+    std::string normal(value);
+    switch (option->type) {
+    case OptionType::Spin: {
+        long long number;
+        if (!readWholeNumber(value, &number) || number < option->min || number > option->max) {
+            *message = option->name + ": " + std::string(value) + " is not a whole number from " +
+                       std::to_string(option->min) + " to " + std::to_string(option->max);
+            return false;
+        }
+        normal = std::to_string(number);
+        break;
+    }
+    case OptionType::Check:
+        if (value == "true") normal = "1";
+        if (value == "false") normal = "0";
+        if (normal != "0" && normal != "1") {
+            *message = option->name + ": " + std::string(value) + " is neither 0 nor 1";
+            return false;
+        }
+        break;
+    case OptionType::Combo: {
+        bool known = false;
+        for (const std::string &choice : option->choices) known = known || choice == value;
+        if (!known) {
+            std::string list;
+            for (const std::string &choice : option->choices)
+                list += (list.empty() ? "" : ", ") + choice;
+            *message = option->name + ": " + std::string(value) + " is not one of " + list;
+            return false;
+        }
+        break;
+    }
+    case OptionType::String:
+    case OptionType::Button:
+        break;
+    }
+    if (!option->apply) return true;
+    std::string refusal = option->apply(normal);
+    if (refusal.empty()) return true;
+    *message = refusal;
+    return false;
+}
+
+std::string xboardOptionFeature(const EngineOption &option) {
+    std::string text = "option=\"" + option.name;
+    switch (option.type) {
+    case OptionType::Spin:
+        text += " -spin " + currentValue(option) + " " + std::to_string(option.min) + " " +
+                std::to_string(option.max);
+        break;
+    case OptionType::Check:
+        text += " -check " + currentValue(option);
+        break;
+    case OptionType::Combo: {
+        text += " -combo";
+        const std::string now = currentValue(option);
+        bool first = true;
+        for (const std::string &choice : option.choices) {
+            text += first ? " " : " /// ";
+            // xboard marks the value selected now with a leading star.
+            if (choice == now) text += "*";
+            text += choice;
+            first = false;
+        }
+        break;
+    }
+    case OptionType::String:
+        text += " -string " + currentValue(option);
+        break;
+    case OptionType::Button:
+        text += " -button";
+        break;
+    }
+    return text + "\"";
+}
+
+std::string uciOptionLine(const EngineOption &option) {
+    std::string text = "option name " + option.name + " type ";
+    switch (option.type) {
+    case OptionType::Spin:
+        text += "spin default " + currentValue(option) + " min " + std::to_string(option.min) +
+                " max " + std::to_string(option.max);
+        break;
+    case OptionType::Check:
+        text += std::string("check default ") + (currentValue(option) == "1" ? "true" : "false");
+        break;
+    case OptionType::Combo:
+        text += "combo default " + currentValue(option);
+        for (const std::string &choice : option.choices) text += " var " + choice;
+        break;
+    case OptionType::String:
+        text += "string default " + currentValue(option);
+        break;
+    case OptionType::Button:
+        text += "button";
+        break;
+    }
+    return text;
+}
