@@ -19,6 +19,7 @@
 #include "shell/output.h"
 #include "shell/setup_text.h"
 #include "shell/statistics.h"
+#include "shell/uci.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void parse(char **words) {
         } else if (c == "ping") {
             if (const char *arg = w.take()) output("pong %s\n", arg);
         } else if (c == "protover") {
+            noteXboardProtocol();
             w.take();
             for (const char *line : featureLines) output("%s", line);
         } else if (c == "exit" && mode == MODE_ANALYZE) {
@@ -321,9 +323,15 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            noteXboardProtocol();
             flags.xboardMode = true;
             unbufferOutput();
             printBanner();
+        } else if ((c == "uci" || c == "uci\r") && uciMaySwitch()) {
+            // The rest of the run speaks UCI; the console loop hands it
+            // the input from the next line on.
+            enterUci();
+            return;
         } else if (c == "analyze") {
             unPonder();
             mode = MODE_ANALYZE;

@@ -23,6 +23,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/output.h"
+#include "shell/uci.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ void chooseConsoleMode() {
 
 void feedInput(const char *bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
+        // A line that switched to UCI hands the rest of the input over.
+        if (uciActive()) {
+            uciFeed(bytes + i, n - i);
+            return;
+        }
         if (addLineChar(&inputLine, bytes[i])) {
             responseBuffer[0] = 0;
             sepParse(inputLine.buf);
@@ -107,7 +113,9 @@ void pollInput() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
         // End of input or a read error: nobody can talk to the engine any more.
-        if (inputLine.length) {
+        if (uciActive()) {
+            uciEndOfInput();
+        } else if (inputLine.length) {
             sepParse(inputLine.buf);
             clearLine(&inputLine);
         }
@@ -172,7 +180,10 @@ void engineMain(int argc, char **argv) {
 
     for (;;) {
         pollInput();
-        handleSearchEnd();
+        if (uciActive())
+            uciPoll();
+        else
+            handleSearchEnd();
         closePendingLog();
     }
 }
