@@ -588,22 +588,6 @@ void handshake() {
     writeLine("uciok");
 }
 
-// ---------------------------------------------------------------------
-// Line reading: whole lines up to UCI_MAX_LINE characters.
-
-std::string pendingLine;
-bool lineTooLong = false;
-
-void endOfLine() {
-    if (lineTooLong) {
-        lineTooLong = false;
-        return;
-    }
-    std::string line;
-    line.swap(pendingLine);
-    uciCommand(line);
-}
-
 } // namespace
 
 bool uciActive() { return uciOn.load(std::memory_order_relaxed); }
@@ -626,28 +610,7 @@ void enterUci() {
     handshake();
 }
 
-void uciFeed(const char *bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\n') {
-            endOfLine();
-            continue;
-        }
-        if (lineTooLong) continue;
-        if (pendingLine.size() >= UCI_MAX_LINE) {
-            pendingLine.clear();
-            pendingLine.shrink_to_fit();
-            lineTooLong = true;
-            infoString("line too long");
-            continue;
-        }
-        pendingLine.push_back(c);
-    }
-}
-
-void uciEndOfInput() {
-    if (!pendingLine.empty() || lineTooLong) endOfLine();
-}
+void uciLineTooLong() { infoString("line too long"); }
 
 void uciPoll() {
     if (!session.active) return;

@@ -3,9 +3,8 @@
 //
 // A first "uci" (before the xboard protocol was chosen by "xboard" or
 // "protover") switches the process to UCI for the rest of the run. From
-// then on the console loop hands every input byte to uciFeed, which reads
-// whole lines, and calls uciPoll on every turn instead of playing finished
-// searches' moves; the UCI side prints "bestmove" and leaves the board to
+// then on the console loop hands every input line to uciCommand and calls
+// uciPoll on every turn instead of playing finished searches' moves; the UCI side prints "bestmove" and leaves the board to
 // the interface, which sends the next position.
 #pragma once
 
@@ -25,19 +24,14 @@ void noteXboardProtocol();
 // Switches to UCI and answers the handshake (id lines, options, uciok).
 void enterUci();
 
-// Input bytes in UCI mode; complete lines are run as they arrive.
-void uciFeed(const char *bytes, std::size_t n);
-// End of input: a last line without its line end is still run.
-void uciEndOfInput();
 // One turn of the console loop: a finished search's bestmove, the node
 // limit of the running search.
 void uciPoll();
 
 // Runs one input line (without its line end).
 void uciCommand(std::string_view line);
-
-// Longest input line in UCI mode; a longer one is dropped.
-inline constexpr std::size_t UCI_MAX_LINE = 1 << 20;
+// Answers an input line that was too long to be read; nothing of it runs.
+void uciLineTooLong();
 
 // Time the interface and the pipe take to pass a move on, taken off every
 // budget (milliseconds).
