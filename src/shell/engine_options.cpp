@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shell/game_options.h"
+
 namespace {
 
 // The rows of the settings list. Each subsystem's settings are added here,
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
+    addGameOptions(&options);
     return options;
 }
 

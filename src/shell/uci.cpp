@@ -45,6 +45,7 @@ constexpr int MAX_PV_MOVES = MAX_SEARCH_PLY;
 constexpr float WIN_OFFSET = MATE_SCORE + MATE_STEP;
 // Largest halfmove clock a FEN may carry that is still taken as given.
 constexpr long MAX_HALFMOVE_CLOCK = 1000;
+constexpr long long MAX_MOVE_NUMBER = 100000;
 
 std::atomic<bool> uciOn{false};
 bool xboardChosen = false;
@@ -79,12 +80,17 @@ void outputAsInfo(const char *text) {
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
-        while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-        while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && isBlank(line.back()))
+            line.remove_suffix(1);
         constexpr std::string_view userError = "tellusererror ";
-        if (line.substr(0, userError.size()) == userError) line.remove_prefix(userError.size());
-        if (!line.empty()) infoString(std::string(line));
-        if (end == std::string_view::npos) break;
+        if (line.substr(0, userError.size()) == userError)
+            line.remove_prefix(userError.size());
+        if (!line.empty())
+            infoString(std::string(line));
+        if (end == std::string_view::npos)
+            break;
         rest.remove_prefix(end + 1);
     }
 }
@@ -96,25 +102,31 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) ++i;
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
         std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
+        while (i < line.size() && !isBlank(line[i]))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
     }
     return words;
 }
 
-std::string joinWords(const std::vector<std::string_view> &words, std::size_t from, std::size_t to) {
+std::string joinWords(const std::vector<std::string_view> &words, std::size_t from,
+                      std::size_t to) {
     std::string text;
     for (std::size_t i = from; i < to; ++i) {
-        if (i > from) text += ' ';
+        if (i > from)
+            text += ' ';
         text += words[i];
     }
     return text;
 }
 
 bool sameWordIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i])))
@@ -126,11 +138,13 @@ bool sameWordIgnoringCase(std::string_view a, std::string_view b) {
 // long are cut to it.
 bool readNumber(std::string_view word, long long *value) {
     std::string text(word);
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     errno = 0;
     char *end = nullptr;
     long long number = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0') return false;
+    if (end == text.c_str() || *end != '\0')
+        return false;
     *value = number;
     return true;
 }
@@ -140,42 +154,57 @@ bool readNumber(std::string_view word, long long *value) {
 
 char promotionLetter(int type) {
     switch (type) {
-    case MOVE_PROMOTE_QUEEN: return 'q';
-    case MOVE_PROMOTE_ROOK: return 'r';
-    case MOVE_PROMOTE_BISHOP: return 'b';
-    case MOVE_PROMOTE_KNIGHT: return 'n';
-    default: return 0;
+    case MOVE_PROMOTE_QUEEN:
+        return 'q';
+    case MOVE_PROMOTE_ROOK:
+        return 'r';
+    case MOVE_PROMOTE_BISHOP:
+        return 'b';
+    case MOVE_PROMOTE_KNIGHT:
+        return 'n';
+    default:
+        return 0;
     }
 }
 
 int promotionOfLetter(char c) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'q': return MOVE_PROMOTE_QUEEN;
-    case 'r': return MOVE_PROMOTE_ROOK;
-    case 'b': return MOVE_PROMOTE_BISHOP;
-    case 'n': return MOVE_PROMOTE_KNIGHT;
-    default: return -1;
+    case 'q':
+        return MOVE_PROMOTE_QUEEN;
+    case 'r':
+        return MOVE_PROMOTE_ROOK;
+    case 'b':
+        return MOVE_PROMOTE_BISHOP;
+    case 'n':
+        return MOVE_PROMOTE_KNIGHT;
+    default:
+        return -1;
     }
 }
 
 bool readSquare(std::string_view text, int *square) {
-    if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return false;
+    if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8')
+        return false;
     *square = squareCode(text[1] - '1', text[0] - 'a');
     return true;
 }
 
 // The legal move of the current position that the coordinate text names.
 bool findCoordinateMove(std::string_view text, Move *out) {
-    if (text.size() != 4 && text.size() != 5) return false;
+    if (text.size() != 4 && text.size() != 5)
+        return false;
     int from, to;
-    if (!readSquare(text.substr(0, 2), &from) || !readSquare(text.substr(2, 2), &to)) return false;
+    if (!readSquare(text.substr(0, 2), &from) || !readSquare(text.substr(2, 2), &to))
+        return false;
     int promotion = 0;
     if (text.size() == 5) {
         promotion = promotionOfLetter(text[4]);
-        if (promotion < 0) return false;
+        if (promotion < 0)
+            return false;
     }
     for (const Move *m = mList; m < eList; ++m) {
-        if (m->from != from || m->to != to) continue;
+        if (m->from != from || m->to != to)
+            continue;
         const bool promotes = promotionLetter(m->type) != 0;
         if (promotion ? m->type == promotion : !promotes) {
             *out = *m;
@@ -207,7 +236,8 @@ std::string principalVariation(const Move &first) {
                 break;
             }
         }
-        if (!found) break;
+        if (!found)
+            break;
         m = *found;
         const int mover = b->sideToMove;
         doMove(b, &m);
@@ -216,19 +246,25 @@ std::string principalVariation(const Move &first) {
             break;
         }
         b->sideToMove = -mover;
-        if (made) text += ' ';
+        if (made)
+            text += ' ';
         text += uciMoveText(m);
         bool repeated = false;
-        for (int i = 0; i < made; ++i) repeated = repeated || seenKeys[i] == b->mainKey;
+        for (int i = 0; i < made; ++i)
+            repeated = repeated || seenKeys[i] == b->mainKey;
         seenKeys[made++] = b->mainKey;
-        if (repeated || !mainHash.table) break;
+        if (repeated || !mainHash.table)
+            break;
 
         bool secondLevel = false;
         const HashEntry *entry = probeHash(b, &secondLevel);
-        if (!entry) break;
-        if (secondLevel) ++stats.secondLevelHits;
+        if (!entry)
+            break;
+        if (secondLevel)
+            ++stats.secondLevelHits;
         int from = 0, to = 0, type = 0;
-        if (!hashMove(entry, &from, &to, &type)) break;
+        if (!hashMove(entry, &from, &to, &type))
+            break;
         m = Move{};
         m.from = from;
         m.to = to;
@@ -248,8 +284,10 @@ void uciPostLines() {
     const std::string pv = rootMoveCount > 0 ? principalVariation(best) : std::string();
     const std::uint64_t elapsed = searchTime() - stats.searchStart;
     const std::uint64_t nodes = stats.searchMoves + stats.quiesceMoves;
-    const std::uint64_t nps =
-        elapsed ? static_cast<std::uint64_t>(static_cast<double>(nodes) * 1e6 / static_cast<double>(elapsed)) : 0;
+    const std::uint64_t nps = elapsed
+                                  ? static_cast<std::uint64_t>(static_cast<double>(nodes) * 1e6 /
+                                                               static_cast<double>(elapsed))
+                                  : 0;
     char head[160];
     std::snprintf(head, sizeof head, "info depth %d score %s time %llu nodes %llu nps %llu",
                   static_cast<int>(stats.iterationDepth / ONE_PLY),
@@ -257,7 +295,8 @@ void uciPostLines() {
                   static_cast<unsigned long long>(elapsed / MICROS_PER_MILLI),
                   static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
     writeLine(pv.empty() ? std::string(head) : std::string(head) + " pv " + pv);
-    if (flags.log && displayPostLines) displayPostLines();
+    if (flags.log && displayPostLines)
+        displayPostLines();
 }
 
 // ---------------------------------------------------------------------
@@ -296,7 +335,9 @@ void setBudgets(const Limits &limits) {
     t1 = limits.hard;
 }
 
-long long milliseconds(long long value) { return std::clamp(value, -MAX_MILLISECONDS, MAX_MILLISECONDS); }
+long long milliseconds(long long value) {
+    return std::clamp(value, -MAX_MILLISECONDS, MAX_MILLISECONDS);
+}
 
 void tighten(Limits *limits, const Budgets &b) {
     limits->soft = limits->soft ? std::min(limits->soft, b.soft) : b.soft;
@@ -318,8 +359,8 @@ Limits budgetsFor(const GoRequest &go, int side) {
         const long long time = milliseconds(white ? go.wtime : go.btime);
         const long long increment = std::max(0LL, milliseconds(white ? go.winc : go.binc));
         const long long movesToGo = std::clamp(go.movestogo, 0LL, 1000LL);
-        tighten(&limits, clockBudgets(time * MICROS_PER_MILLI - overhead, static_cast<int>(movesToGo),
-                                      increment * MICROS_PER_MILLI));
+        tighten(&limits, clockBudgets(time * MICROS_PER_MILLI - overhead,
+                                      static_cast<int>(movesToGo), increment * MICROS_PER_MILLI));
     }
     return limits;
 }
@@ -340,7 +381,8 @@ void takeResult() {
 
 // Ends the search of the current go at once and answers it.
 void finishSearch() {
-    if (!session.active) return;
+    if (!session.active)
+        return;
     if (!session.finished) {
         stopKeepingResult();
         takeFinishedSearch();
@@ -354,7 +396,8 @@ GoRequest readGo(const std::vector<std::string_view> &words) {
     auto isKeyword = [](std::string_view w) {
         for (const char *k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
                               "nodes", "mate", "infinite", "ponder", "searchmoves"})
-            if (w == k) return true;
+            if (w == k)
+                return true;
         return false;
     };
     for (std::size_t i = 1; i < words.size(); ++i) {
@@ -369,16 +412,20 @@ GoRequest readGo(const std::vector<std::string_view> &words) {
         }
         if (w == "searchmoves") {
             // Restricting the root moves is not offered; the moves are skipped.
-            while (i + 1 < words.size() && !isKeyword(words[i + 1])) ++i;
+            while (i + 1 < words.size() && !isKeyword(words[i + 1]))
+                ++i;
             continue;
         }
-        if (!isKeyword(w)) continue;
+        if (!isKeyword(w))
+            continue;
         // A value that is no number is ignored; it is taken only when it is
         // no keyword itself.
         long long value = 0;
-        if (i + 1 >= words.size() || isKeyword(words[i + 1])) continue;
+        if (i + 1 >= words.size() || isKeyword(words[i + 1]))
+            continue;
         const bool numeric = readNumber(words[++i], &value);
-        if (!numeric) continue;
+        if (!numeric)
+            continue;
         if (w == "wtime") {
             go.wtime = value;
             go.hasWtime = true;
@@ -417,11 +464,15 @@ void goCommand(const std::vector<std::string_view> &words) {
     if (positionInvalid) {
         // No position to search: the answer is that there is no move.
         session.finished = true;
-        if (!session.hold) reportBestMove();
+        if (!session.hold)
+            reportBestMove();
         return;
     }
-    depthLimit = go.depth > 0 ? static_cast<int>(std::clamp<long long>(go.depth, MIN_GO_DEPTH, MAX_GO_DEPTH)) * ONE_PLY
-                              : DEFAULT_DEPTH_LIMIT;
+    depthLimit =
+        go.depth > 0
+            ? static_cast<int>(std::clamp<long long>(go.depth, MIN_GO_DEPTH, MAX_GO_DEPTH)) *
+                  ONE_PLY
+            : DEFAULT_DEPTH_LIMIT;
     const Limits now = session.hold ? Limits{} : limits;
     computerTurn = false;
     searchFini = false;
@@ -436,7 +487,8 @@ void goCommand(const std::vector<std::string_view> &words) {
 void stopCommand() { finishSearch(); }
 
 void ponderHitCommand() {
-    if (!session.active || !session.ponder) return;
+    if (!session.active || !session.ponder)
+        return;
     session.ponder = false;
     session.hold = false;
     if (session.finished) {
@@ -449,17 +501,30 @@ void ponderHitCommand() {
     const std::uint64_t base = std::max<std::uint64_t>(session.requested, stats.searchStart);
     const std::uint64_t spent = now > base ? now - base : 0;
     Limits limits = session.afterHit;
-    if (limits.soft) limits.soft += spent;
-    if (limits.hard) limits.hard += spent;
+    if (limits.soft)
+        limits.soft += spent;
+    if (limits.hard)
+        limits.hard += spent;
     setBudgets(limits);
 }
 
 // ---------------------------------------------------------------------
 // Positions.
 
+// Move number of the set-up position and its side to move, for the
+// position's FEN.
+long setUpMoveNumber = 1;
+bool setUpWithBlack = false;
+
+void noteSetUp(long moveNumber) {
+    setUpMoveNumber = moveNumber > 0 ? moveNumber : 1;
+    setUpWithBlack = board.sideToMove < 0;
+}
+
 bool readHalfmoveClock(std::string_view word, long *clock) {
     long long value;
-    if (!readNumber(word, &value) || value < 0) return false;
+    if (!readNumber(word, &value) || value < 0)
+        return false;
     *clock = static_cast<long>(std::min<long long>(value, MAX_HALFMOVE_CLOCK));
     return true;
 }
@@ -468,13 +533,15 @@ bool readHalfmoveClock(std::string_view word, long *clock) {
 // they describe no legal position.
 bool setUpFen(const std::vector<std::string_view> &fields) {
     long clock = 0;
-    long long moveNumber;
+    long long moveNumber = 1;
     bool ok = !fields.empty() && fields.size() <= 6;
-    if (ok && fields.size() >= 5) ok = readHalfmoveClock(fields[4], &clock);
-    if (ok && fields.size() == 6) ok = readNumber(fields[5], &moveNumber) && moveNumber >= 0;
+    if (ok && fields.size() >= 5)
+        ok = readHalfmoveClock(fields[4], &clock);
+    if (ok && fields.size() == 6)
+        ok = readNumber(fields[5], &moveNumber) && moveNumber >= 0;
     if (ok) {
-        const std::vector<std::string_view> position(fields.begin(),
-                                                     fields.begin() + std::min<std::size_t>(fields.size(), 4));
+        const std::vector<std::string_view> position(
+            fields.begin(), fields.begin() + std::min<std::size_t>(fields.size(), 4));
         ok = setUpPosition(joinWords(position, 0, position.size()).c_str());
     }
     if (!ok) {
@@ -484,6 +551,7 @@ bool setUpFen(const std::vector<std::string_view> &fields) {
         return false;
     }
     board.halfmoveClock = static_cast<std::int32_t>(clock);
+    noteSetUp(static_cast<long>(std::min<long long>(moveNumber, MAX_MOVE_NUMBER)));
     positionInvalid = false;
     return true;
 }
@@ -493,20 +561,25 @@ void positionCommand(const std::vector<std::string_view> &words) {
     std::size_t i = 1;
     if (i < words.size() && words[i] == "startpos") {
         setUpPosition(INITIAL_POSITION);
+        noteSetUp(1);
         positionInvalid = false;
         ++i;
     } else if (i < words.size() && words[i] == "fen") {
         std::size_t end = ++i;
-        while (end < words.size() && words[end] != "moves") ++end;
+        while (end < words.size() && words[end] != "moves")
+            ++end;
         const std::vector<std::string_view> fields(words.begin() + static_cast<std::ptrdiff_t>(i),
-                                                   words.begin() + static_cast<std::ptrdiff_t>(end));
+                                                   words.begin() +
+                                                       static_cast<std::ptrdiff_t>(end));
         i = end;
-        if (!setUpFen(fields)) return;
+        if (!setUpFen(fields))
+            return;
     } else {
         infoString("usage: position startpos|fen FEN [moves MOVE ...]");
         return;
     }
-    if (i >= words.size() || words[i] != "moves") return;
+    if (i >= words.size() || words[i] != "moves")
+        return;
     for (++i; i < words.size(); ++i) {
         const std::string text(words[i]);
         if (!roomForGameMove()) {
@@ -523,11 +596,29 @@ void positionCommand(const std::vector<std::string_view> &words) {
     }
 }
 
+// The position as a FEN, for a person at the console.
+void showPositionCommand() {
+    if (!stopped()) {
+        infoString("the position is not shown while the engine searches");
+        return;
+    }
+    if (positionInvalid) {
+        infoString("no position: the last FEN was bad");
+        return;
+    }
+    char epd[EPD_BUFFER_SIZE];
+    convert2EPD(&board, epd);
+    const long moveNumber = setUpMoveNumber + (gamePlies(&board) + (setUpWithBlack ? 1 : 0)) / 2;
+    infoString("fen " + std::string(epd) + " " + std::to_string(board.halfmoveClock) + " " +
+               std::to_string(moveNumber));
+}
+
 void newGameCommand() {
     finishSearch();
     char newWord[] = "new";
     char *newCommand[] = {newWord, nullptr};
     parse(newCommand);
+    noteSetUp(1);
 }
 
 // ---------------------------------------------------------------------
@@ -535,12 +626,14 @@ void newGameCommand() {
 
 std::string moveOverheadLine() {
     return std::string("option name ") + MOVE_OVERHEAD_NAME + " type spin default " +
-           std::to_string(moveOverheadMs.load()) + " min 0 max " + std::to_string(MAX_MOVE_OVERHEAD_MS);
+           std::to_string(moveOverheadMs.load()) + " min 0 max " +
+           std::to_string(MAX_MOVE_OVERHEAD_MS);
 }
 
 const EngineOption *findOptionIgnoringCase(std::string_view name) {
     for (const EngineOption &option : engineOptions())
-        if (sameWordIgnoringCase(option.name, name)) return &option;
+        if (sameWordIgnoringCase(option.name, name))
+            return &option;
     return nullptr;
 }
 
@@ -550,9 +643,11 @@ void setOptionCommand(const std::vector<std::string_view> &words) {
         return;
     }
     std::size_t valueAt = 2;
-    while (valueAt < words.size() && words[valueAt] != "value") ++valueAt;
+    while (valueAt < words.size() && words[valueAt] != "value")
+        ++valueAt;
     const std::string name = joinWords(words, 2, valueAt);
-    std::string value = valueAt < words.size() ? joinWords(words, valueAt + 1, words.size()) : std::string();
+    std::string value =
+        valueAt < words.size() ? joinWords(words, valueAt + 1, words.size()) : std::string();
     if (name.empty()) {
         infoString("usage: setoption name NAME [value VALUE]");
         return;
@@ -562,8 +657,8 @@ void setOptionCommand(const std::vector<std::string_view> &words) {
     if (sameWordIgnoringCase(name, MOVE_OVERHEAD_NAME)) {
         long long ms;
         if (!readNumber(value, &ms) || ms < 0 || ms > MAX_MOVE_OVERHEAD_MS) {
-            infoString(std::string(MOVE_OVERHEAD_NAME) + ": " + value + " is not a whole number from 0 to " +
-                       std::to_string(MAX_MOVE_OVERHEAD_MS));
+            infoString(std::string(MOVE_OVERHEAD_NAME) + ": " + value +
+                       " is not a whole number from 0 to " + std::to_string(MAX_MOVE_OVERHEAD_MS));
             return;
         }
         moveOverheadMs = static_cast<int>(ms);
@@ -575,15 +670,18 @@ void setOptionCommand(const std::vector<std::string_view> &words) {
         return;
     }
     if (option->type == OptionType::Check)
-        for (char &c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char &c : value)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string refusal;
-    if (!setEngineOption(option->name, value, &refusal)) infoString(refusal);
+    if (!setEngineOption(option->name, value, &refusal))
+        infoString(refusal);
 }
 
 void handshake() {
     writeLine(std::string("id name ") + ENGINE_ID_NAME);
     writeLine(std::string("id author ") + ENGINE_ID_AUTHOR);
-    for (const EngineOption &option : engineOptions()) writeLine(uciOptionLine(option));
+    for (const EngineOption &option : engineOptions())
+        writeLine(uciOptionLine(option));
     writeLine(moveOverheadLine());
     writeLine("uciok");
 }
@@ -613,19 +711,23 @@ void enterUci() {
 void uciLineTooLong() { infoString("line too long"); }
 
 void uciPoll() {
-    if (!session.active) return;
+    if (!session.active)
+        return;
     if (!session.finished) {
         if (session.nodeLimit && stats.searchMoves + stats.quiesceMoves >= session.nodeLimit)
             stopKeepingResult();
-        if (!takeFinishedSearch()) return;
+        if (!takeFinishedSearch())
+            return;
         takeResult();
     }
-    if (!session.hold) reportBestMove();
+    if (!session.hold)
+        reportBestMove();
 }
 
 void uciCommand(std::string_view line) {
     const std::vector<std::string_view> words = splitWords(line);
-    if (words.empty()) return;
+    if (words.empty())
+        return;
     const std::string_view command = words[0];
     if (command == "isready") {
         writeLine("readyok");
@@ -645,6 +747,8 @@ void uciCommand(std::string_view line) {
         goCommand(words);
     } else if (command == "setoption") {
         setOptionCommand(words);
+    } else if (command == "d") {
+        showPositionCommand();
     } else if (command == "debug" || command == "register") {
         // Nothing to register, and no debug output to switch.
     } else {
@@ -653,18 +757,22 @@ void uciCommand(std::string_view line) {
 }
 
 std::string uciMoveText(const Move &m) {
-    if (isEmptyMove(m)) return "0000";
+    if (isEmptyMove(m))
+        return "0000";
     std::string text;
     text += static_cast<char>('a' + fileOf(m.from));
     text += static_cast<char>('1' + rankOf(m.from));
     text += static_cast<char>('a' + fileOf(m.to));
     text += static_cast<char>('1' + rankOf(m.to));
-    if (char promotion = promotionLetter(m.type)) text += promotion;
+    if (char promotion = promotionLetter(m.type))
+        text += promotion;
     return text;
 }
 
 std::string uciScoreText(float score) {
-    if (score > ROOT_BOUND) return "mate " + std::to_string(std::lround(WIN_OFFSET - score));
-    if (score < -ROOT_BOUND) return "mate " + std::to_string(-std::lround(score + MATE_SCORE));
+    if (score > ROOT_BOUND)
+        return "mate " + std::to_string(std::lround(WIN_OFFSET - score));
+    if (score < -ROOT_BOUND)
+        return "mate " + std::to_string(-std::lround(score + MATE_SCORE));
     return "cp " + std::to_string(std::lround(score * 100.0f));
 }

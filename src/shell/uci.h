@@ -4,12 +4,11 @@
 // A first "uci" (before the xboard protocol was chosen by "xboard" or
 // "protover") switches the process to UCI for the rest of the run. From
 // then on the console loop hands every input line to uciCommand and calls
-// uciPoll on every turn instead of playing finished searches' moves; the UCI side prints "bestmove" and leaves the board to
-// the interface, which sends the next position.
+// uciPoll on every turn instead of playing finished searches' moves: the
+// UCI side prints "bestmove" and leaves the board to the interface, which
+// sends the next position.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
