@@ -23,6 +23,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/output.h"
+#include "shell/permanent_hash.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ void sepParse(const char *line) {
 void engineMain(int argc, char **argv) {
     readStartUpFiles();
     initEval();
+    installPermanentHash();
     initHash();
     allocateTables();
     installSetUpHook();
