@@ -14,6 +14,7 @@
 #include "search/options.h"
 #include "search/search.h"
 #include "search/time_control.h"
+#include "shell/bench.h"
 #include "shell/clock_settings.h"
 #include "shell/level.h"
 #include "shell/output.h"
@@ -56,6 +57,8 @@ const char *const helpText[] = {
     "move/go             set computer on turn and begin thinking",
     "force               stop thinking, only make the moves typed",
     "perft <depth>       count the leaves of the move tree to <depth>",
+    "bench               do a short benchmark",
+    "bench <plies>       search the benchmark positions to <plies>, print the nodes",
 };
 
 const char *const featureLines[] = {
@@ -369,6 +372,18 @@ void parse(char **words) {
                 else
                     output("\nillegal move: %s\n", arg);
             }
+        } else if (c == "bench") {
+            // With a number of plies: the fixed-depth search of the signature.
+            long plies;
+            if (w.peek() && readInteger(w.peek(), &plies)) {
+                w.take();
+                if (plies < 2 || plies > DEFAULT_DEPTH_LIMIT / 256) {
+                    output("usage: bench [<plies from 2 to %d>]\n", DEFAULT_DEPTH_LIMIT / 256);
+                    return;
+                }
+                fixedDepthBenchCommand(static_cast<int>(plies));
+            }
+            benchCommand();
         } else if (c == "random" || c == "computer") {
         } else if (c == "accepted" || c == "rejected") {
             // The feature's name is an argument, never a command of its own.
