@@ -19,6 +19,7 @@
 #include "shell/level.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
+#include "shell/suites.h"
 #include "shell/statistics.h"
 
 namespace {
@@ -38,6 +39,8 @@ const char *const helpText[] = {
     "stat                output some more or less useful statistics in html format",
     "log                 log the game in a file kelvo000.log",
     "nolog               disable logging",
+    "test <match>        load the position from a file testsuite.epd, where",
+    "                    the id or c0 tag contains <match>",
     "book                use opening book",
     "nobook              don't use opening book",
     "quit                end program",
@@ -59,6 +62,9 @@ const char *const helpText[] = {
     "perft <depth>       count the leaves of the move tree to <depth>",
     "bench               do a short benchmark",
     "bench <plies>       search the benchmark positions to <plies>, print the nodes",
+    "workload            search 27 test positions for a second each",
+    "lct                 run the 35 positions of LCT2.EPD, report in out1.txt",
+    "benchsearch         run all.epd, add the positions solved in 1 to 100 s to 100.epd",
 };
 
 const char *const featureLines[] = {
@@ -384,6 +390,19 @@ void parse(char **words) {
                 fixedDepthBenchCommand(static_cast<int>(plies));
             }
             benchCommand();
+        } else if (c == "test") {
+            const char *match = w.take();
+            if (!match || !*match) {
+                output("test takes one parameter");
+                return;
+            }
+            testCommand(match);
+        } else if (c == "workload") {
+            workloadCommand();
+        } else if (c == "lct") {
+            lctCommand();
+        } else if (c == "benchsearch") {
+            benchsearchCommand();
         } else if (c == "random" || c == "computer") {
         } else if (c == "accepted" || c == "rejected") {
             // The feature's name is an argument, never a command of its own.
