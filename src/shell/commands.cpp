@@ -8,14 +8,15 @@
 
 #include "board/fen.h"
 #include "control/engine.h"
-#include "display/thinking.h"
 #include "control/input_move.h"
+#include "display/thinking.h"
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "shell/bench.h"
 #include "shell/clock_settings.h"
+#include "shell/diagnostics.h"
 #include "shell/level.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
@@ -57,6 +58,7 @@ const char *const helpText[] = {
     "move/go             set computer on turn and begin thinking",
     "force               stop thinking, only make the moves typed",
     "perft <depth>       count the leaves of the move tree to <depth>",
+    "debug <level>       at level 1 or more, write the evaluation tables to eval.csv",
     "bench               do a short benchmark",
     "bench <plies>       search the benchmark positions to <plies>, print the nodes",
 };
@@ -230,7 +232,7 @@ void parse(char **words) {
             if (end == arg)
                 output("debug: wrong parameter");
             else
-                flags.debugLevel = static_cast<int>(level);
+                setDebugLevel(static_cast<int>(level));
         } else if (c == "book") {
             flags.noBook = false;
             output("using opening book");
