@@ -3,12 +3,23 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shell/permanent_hash.h"
+
 namespace {
 
 // The rows of the settings list. Each subsystem's settings are added here,
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
+    {
+        // Off: searches neither load nor keep deep results on disk.
+        EngineOption o;
+        o.name = "Permanent hash";
+        o.type = OptionType::Check;
+        o.current = permanentHashSetting;
+        o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
     return options;
 }
 
