@@ -3,12 +3,23 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "search/options.h"
+
 namespace {
 
 // The rows of the settings list. Each subsystem's settings are added here,
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
+    EngineOption ownBook;
+    ownBook.name = "OwnBook";
+    ownBook.type = OptionType::Check;
+    ownBook.current = [] { return std::string(flags.noBook ? "0" : "1"); };
+    ownBook.apply = [](std::string_view value) {
+        flags.noBook = value == "0";
+        return std::string();
+    };
+    options.push_back(ownBook);
     return options;
 }
 
