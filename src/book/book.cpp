@@ -15,10 +15,6 @@
 #include "movegen/movegen.h"
 #include "search/root.h"
 
-#ifndef KELVO_DATA_DIR
-#define KELVO_DATA_DIR "/usr/local/share/kelvo"
-#endif
-
 namespace {
 
 // Sorted by key; duplicates allowed. Grows as positions are added.
