@@ -13,6 +13,7 @@
 #include "control/engine.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "search/options.h"
 #include "search/root.h"
 
 namespace {
@@ -176,6 +177,13 @@ std::string bookMoveListing() {
         text += line;
     }
     return text + "\n";
+}
+
+std::string ownBookSetting() { return flags.noBook ? "0" : "1"; }
+
+std::string applyOwnBookSetting(std::string_view value) {
+    flags.noBook = value == "0";
+    return {};
 }
 
 void installBookHooks() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board.h"
@@ -73,6 +74,11 @@ bool delPos(std::string *message);
 // their values, or a line saying there are none. Each line starts with a
 // tab and ends with a line end; a blank line closes the reply.
 std::string bookMoveListing();
+
+// The "OwnBook" setting: "1" while the engine plays from the book.
+std::string ownBookSetting();
+// Applies "0" or "1"; never refuses.
+std::string applyOwnBookSetting(std::string_view value);
 
 // Joins the book to the rest of the engine: initBoard loads it, the root
 // search asks it for moves.

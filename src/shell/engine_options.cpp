@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "search/options.h"
+#include "book/book.h"
+#include "shell/permanent_hash.h"
 
 namespace {
 
@@ -11,15 +12,24 @@ namespace {
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
-    EngineOption ownBook;
-    ownBook.name = "OwnBook";
-    ownBook.type = OptionType::Check;
-    ownBook.current = [] { return std::string(flags.noBook ? "0" : "1"); };
-    ownBook.apply = [](std::string_view value) {
-        flags.noBook = value == "0";
-        return std::string();
-    };
-    options.push_back(ownBook);
+    {
+        // Off: searches neither load nor keep deep results on disk.
+        EngineOption o;
+        o.name = "Permanent hash";
+        o.type = OptionType::Check;
+        o.current = permanentHashSetting;
+        o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
+    {
+        // Off: every move is searched, from the first one on.
+        EngineOption o;
+        o.name = "OwnBook";
+        o.type = OptionType::Check;
+        o.current = ownBookSetting;
+        o.apply = applyOwnBookSetting;
+        options.push_back(o);
+    }
     return options;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "book_fixture.h"
+#include "shell/engine_options.h"
 
 namespace {
 
@@ -266,4 +267,13 @@ TEST_F(BookTest, ListingShowsMovesAndValues) {
     EXPECT_EQ(bookMoveListing(), "\te2-e4 3.03\n\ta2-a3 -1.00\n\n");
     play({"e2e4"});
     EXPECT_EQ(bookMoveListing(), "\tno book moves\n\n");
+}
+
+TEST_F(BookTest, OwnBookOptionSwitchesTheBook) {
+    std::string message;
+    ASSERT_TRUE(setEngineOption("OwnBook", "false", &message)) << message;
+    EXPECT_TRUE(flags.noBook);
+    EXPECT_EQ(xboardOptionFeature(*findEngineOption("OwnBook")), "option=\"OwnBook -check 0\"");
+    ASSERT_TRUE(setEngineOption("OwnBook", "1", &message)) << message;
+    EXPECT_FALSE(flags.noBook);
 }
