@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/thinking.h"
@@ -41,6 +42,7 @@ const char *const helpText[] = {
     "nolog               disable logging",
     "book                use opening book",
     "nobook              don't use opening book",
+    "bk                  show the book moves of the position and their values",
     "quit                end program",
     "hash <float>        set main transposition table to <float> MBytes",
     "hashp <float>       set pawn position cache to <float> MByte",
@@ -239,6 +241,16 @@ void parse(char **words) {
         } else if (c == "nobook") {
             flags.noBook = true;
             output("not using opening book");
+        } else if (c == "bk") {
+            // The board is the search's while it runs: analysis pauses for
+            // the answer, thinking on a move is not disturbed.
+            if (stopped() || (mode == MODE_ANALYZE && !pondering)) {
+                bool wasSearching = pauseSearch();
+                output("%s", bookMoveListing().c_str());
+                resumeSearch(wasSearching);
+            } else {
+                output("\tbook moves not available while thinking\n\n");
+            }
         } else if (c == "ping") {
             if (const char *arg = w.take()) output("pong %s\n", arg);
         } else if (c == "protover") {
