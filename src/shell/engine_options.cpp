@@ -3,12 +3,33 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "book/book.h"
+#include "shell/permanent_hash.h"
+
 namespace {
 
 // The rows of the settings list. Each subsystem's settings are added here,
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
+    {
+        // Off: searches neither load nor keep deep results on disk.
+        EngineOption o;
+        o.name = "Permanent hash";
+        o.type = OptionType::Check;
+        o.current = permanentHashSetting;
+        o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
+    {
+        // Off: every move is searched, from the first one on.
+        EngineOption o;
+        o.name = "OwnBook";
+        o.type = OptionType::Check;
+        o.current = ownBookSetting;
+        o.apply = applyOwnBookSetting;
+        options.push_back(o);
+    }
     return options;
 }
 
