@@ -7,18 +7,21 @@
 #include <string>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
-#include "display/thinking.h"
 #include "control/input_move.h"
+#include "display/thinking.h"
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "shell/bench.h"
 #include "shell/clock_settings.h"
+#include "shell/diagnostics.h"
 #include "shell/level.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
+#include "shell/suites.h"
 #include "shell/statistics.h"
 
 namespace {
@@ -38,8 +41,11 @@ const char *const helpText[] = {
     "stat                output some more or less useful statistics in html format",
     "log                 log the game in a file kelvo000.log",
     "nolog               disable logging",
+    "test <match>        load the position from a file testsuite.epd, where",
+    "                    the id or c0 tag contains <match>",
     "book                use opening book",
     "nobook              don't use opening book",
+    "bk                  show the book moves of the position and their values",
     "quit                end program",
     "hash <float>        set main transposition table to <float> MBytes",
     "hashp <float>       set pawn position cache to <float> MByte",
@@ -57,8 +63,12 @@ const char *const helpText[] = {
     "move/go             set computer on turn and begin thinking",
     "force               stop thinking, only make the moves typed",
     "perft <depth>       count the leaves of the move tree to <depth>",
+    "debug <level>       at level 1 or more, write the evaluation tables to eval.csv",
     "bench               do a short benchmark",
     "bench <plies>       search the benchmark positions to <plies>, print the nodes",
+    "workload            search 27 test positions for a second each",
+    "lct                 run the 35 positions of LCT2.EPD, report in out1.txt",
+    "benchsearch         run all.epd, add the positions solved in 1 to 100 s to 100.epd",
 };
 
 const char *const featureLines[] = {
@@ -230,13 +240,23 @@ void parse(char **words) {
             if (end == arg)
                 output("debug: wrong parameter");
             else
-                flags.debugLevel = static_cast<int>(level);
+                setDebugLevel(static_cast<int>(level));
         } else if (c == "book") {
             flags.noBook = false;
             output("using opening book");
         } else if (c == "nobook") {
             flags.noBook = true;
             output("not using opening book");
+        } else if (c == "bk") {
+            // The board is the search's while it runs: analysis pauses for
+            // the answer, thinking on a move is not disturbed.
+            if (stopped() || (mode == MODE_ANALYZE && !pondering)) {
+                bool wasSearching = pauseSearch();
+                output("%s", bookMoveListing().c_str());
+                resumeSearch(wasSearching);
+            } else {
+                output("\tbook moves not available while thinking\n\n");
+            }
         } else if (c == "ping") {
             if (const char *arg = w.take()) output("pong %s\n", arg);
         } else if (c == "protover") {
@@ -384,6 +404,19 @@ void parse(char **words) {
                 fixedDepthBenchCommand(static_cast<int>(plies));
             }
             benchCommand();
+        } else if (c == "test") {
+            const char *match = w.take();
+            if (!match || !*match) {
+                output("test takes one parameter");
+                return;
+            }
+            testCommand(match);
+        } else if (c == "workload") {
+            workloadCommand();
+        } else if (c == "lct") {
+            lctCommand();
+        } else if (c == "benchsearch") {
+            benchsearchCommand();
         } else if (c == "random" || c == "computer") {
         } else if (c == "accepted" || c == "rejected") {
             // The feature's name is an argument, never a command of its own.
