@@ -23,6 +23,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/output.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ bool addLineChar(LineBuffer *line, char c) {
         line->buf[line->length] = 0;
         return true;
     }
-    if (c == '\n') return true;
+    if (c == '\n')
+        return true;
     line->buf[line->length++] = c;
     line->buf[line->length] = 0;
     return false;
@@ -173,6 +175,7 @@ void engineMain(int argc, char **argv) {
     for (;;) {
         pollInput();
         handleSearchEnd();
+        answerPendingPings();
         closePendingLog();
     }
 }
