@@ -68,8 +68,10 @@ struct Move {
 };
 static_assert(sizeof(Move) == 16, "move records are 16 bytes");
 
-// Room every move buffer provides.
-inline constexpr int MAX_MOVES = 256;
+// Room every move buffer provides. A side's moves never exceed the bound
+// the position reader enforces (every pawn counted as a future queen), so
+// no generator can run past the end.
+inline constexpr int MAX_MOVES = 512;
 
 struct UndoEntry {
     Move move;
@@ -79,9 +81,11 @@ struct UndoEntry {
     std::int32_t halfmoveClock;
 };
 
+inline constexpr int PIECE_LIST_SIZE = 15;
+
 struct PieceList {
     std::int32_t count;
-    std::int32_t squares[15];
+    std::int32_t squares[PIECE_LIST_SIZE];
 };
 
 // The search line is at most this many plies above its root.

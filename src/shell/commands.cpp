@@ -14,6 +14,7 @@
 #include "search/options.h"
 #include "search/search.h"
 #include "search/time_control.h"
+#include "shell/bench.h"
 #include "shell/clock_settings.h"
 #include "shell/level.h"
 #include "shell/output.h"
@@ -30,7 +31,7 @@ constexpr double MAX_TABLE_MEGABYTES = 1 << 20;
 constexpr std::size_t MAX_MOVE_WORD = 6;
 
 const char *const helpText[] = {
-    "rudiridariz commands:",
+    "Kelvo commands:",
     "",
     "new                 reset board to start position, set computer to black",
     "setboard <position> set board to a specific position, set computer to black",
@@ -38,8 +39,6 @@ const char *const helpText[] = {
     "stat                output some more or less useful statistics in html format",
     "log                 log the game in a file kelvo000.log",
     "nolog               disable logging",
-    "test <match>        load the position from a file testsuite.epd, where",
-    "                    the id or c0 tag contains <match>",
     "book                use opening book",
     "nobook              don't use opening book",
     "quit                end program",
@@ -49,13 +48,18 @@ const char *const helpText[] = {
     "level <moves> <time> <increment> set time control to <moves> moves in <time>,",
     "                    with additional <increment> seconds per move. time in",
     "                    seconds or in minutes:seconds",
+    "st <seconds>        think at most <seconds> per move",
+    "sd <plies>          search at most <plies> deep",
     "easy                don't use the opponent thinking time",
     "hard                use it",
     "post                output main variations during search",
-    "nopost              dont't do so",
+    "nopost              don't do so",
     "analyze             analyze position, don't move",
     "move/go             set computer on turn and begin thinking",
+    "force               stop thinking, only make the moves typed",
+    "perft <depth>       count the leaves of the move tree to <depth>",
     "bench               do a short benchmark",
+    "bench <plies>       search the benchmark positions to <plies>, print the nodes",
 };
 
 void printBanner() {
@@ -389,6 +393,18 @@ void parse(char **words) {
             w.take();
         } else if (c == "draw") {
             // Declined by saying nothing.
+        } else if (c == "bench") {
+            // With a number of plies: the fixed-depth search of the signature.
+            long plies;
+            if (w.peek() && readInteger(w.peek(), &plies)) {
+                w.take();
+                if (plies < 2 || plies > DEFAULT_DEPTH_LIMIT / 256) {
+                    output("usage: bench [<plies from 2 to %d>]\n", DEFAULT_DEPTH_LIMIT / 256);
+                    return;
+                }
+                fixedDepthBenchCommand(static_cast<int>(plies));
+            }
+            benchCommand();
         } else if (c == "random" || c == "computer") {
         } else if (c == "accepted" || c == "rejected") {
             // The feature's name is an argument, never a command of its own.

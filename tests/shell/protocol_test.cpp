@@ -83,6 +83,7 @@ TEST(Protocol, RepliesToSimpleCommands) {
         {"foobarbaz\n", "Error (unknown command): foobarbaz\n"},
         {"hint\nundo\n", "Error (nothing to undo): undo\n"},
         {"remove\n", "Error (nothing to undo): remove\n"},
+        {"book\r\nping 3\r\n", "using opening book\npong 3\n"},
         {"accepted ping\n", ""},
         {"random computer easy hard post nopost draw\n", ""},
         {"name Some Body\nrating 2100 1800\nics freechess.org\ncores 2\n", ""},
@@ -94,11 +95,9 @@ TEST(Protocol, RepliesToSimpleCommands) {
     for (const Case &c : cases) EXPECT_EQ(replyTo(c.input), c.reply) << c.input;
 }
 
-TEST(Protocol, OverlongLineIsSplitAfter254Characters) {
+TEST(Protocol, LongLineIsReadWhole) {
     std::string line(300, 'a');
-    std::string reply = replyTo(line + "\n");
-    EXPECT_EQ(reply, "Error (unknown command): " + std::string(254, 'a') +
-                         "\nError (unknown command): " + std::string(46, 'a') + "\n");
+    EXPECT_EQ(replyTo(line + "\n"), "Error (unknown command): " + line + "\n");
 }
 
 TEST(Protocol, SetboardReadsTheCountersOfASixFieldFen) {
@@ -195,8 +194,9 @@ TEST(Protocol, HelpPrintsTheCommandsAndEnds) {
     engine.sendLine("help");
     EXPECT_EQ(engine.waitExit(5s), 0);
     std::string text = engine.readFor(100ms);
-    EXPECT_EQ(text.rfind("rudiridariz commands:\n\nnew ", 0), 0u);
-    EXPECT_NE(text.find("\nbench               do a short benchmark\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("Kelvo commands:\n\nnew ", 0), 0u);
+    EXPECT_NE(text.find("\nmove/go             set computer on turn and begin thinking\n"),
+              std::string::npos);
 }
 
 TEST(Protocol, PerftCountsTheCurrentPosition) {

@@ -1,0 +1,123 @@
+#include "shell/suite_support.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "control/engine.h"
+#include "display/screen.h"
+#include "search/options.h"
+
+namespace {
+
+// Solution-time steps of the timed suite, in microseconds, with the points
+// of a solution found before each.
+struct PointStep {
+    std::uint64_t before;
+    int points;
+};
+constexpr PointStep pointSteps[] = {
+    {10000000, 30},  {30000000, 25},  {90000000, 20},
+    {180000000, 15}, {390000000, 10}, {600000000, 5},
+};
+
+constexpr std::uint64_t HARDER_SUITE_LOWEST = 1000001;
+constexpr std::uint64_t HARDER_SUITE_HIGHEST = 99999999;
+
+constexpr int POSITIONAL_LAST = 14;
+constexpr int COMBINATION_LAST = 26;
+
+// Start of the operations: past the four position fields and the blanks
+// after them.
+std::size_t operationsStart(std::string_view line) {
+    std::size_t p = 0;
+    for (int field = 0; field < 4; ++field) {
+        while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
+            ++p;
+        while (p < line.size() && !std::isspace(static_cast<unsigned char>(line[p])))
+            ++p;
+    }
+    while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+void prepareSuiteRun(bool post) {
+    leaveScreen();
+    stop();
+    flags.xboardMode = true;
+    flags.post = post;
+    flags.noBook = true;
+}
+
+void endSuiteRun(int status) {
+    stop();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+std::string epdOperation(std::string_view line, std::string_view opcode) {
+    std::size_t p = operationsStart(line);
+    while (p < line.size()) {
+        // Here an operation starts: its opcode, a blank, its operands up to
+        // ";". A ";" inside a quoted operand does not end it.
+        const std::size_t begin = p;
+        bool quoted = false;
+        while (p < line.size() && (quoted || line[p] != ';')) {
+            if (line[p] == '"')
+                quoted = !quoted;
+            ++p;
+        }
+        std::string_view operation = line.substr(begin, p - begin);
+        if (operation.size() > opcode.size() && operation.substr(0, opcode.size()) == opcode &&
+            operation[opcode.size()] == ' ') {
+            std::string_view text = operation.substr(opcode.size() + 1);
+            while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+                text.remove_suffix(1);
+            return std::string(text);
+        }
+        // The next operation starts after "; " (or ";" and any blanks).
+        if (p < line.size())
+            ++p;
+        while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
+            ++p;
+    }
+    return {};
+}
+
+bool readWholeLine(std::FILE *file, std::string *line) {
+    line->clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        line->push_back(static_cast<char>(c));
+    }
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return any;
+}
+
+int lctPoints(std::uint64_t micros) {
+    if (micros == 0)
+        return 0;
+    for (const PointStep &step : pointSteps)
+        if (micros < step.before)
+            return step.points;
+    return 0;
+}
+
+int lctGroup(int n) {
+    if (n <= POSITIONAL_LAST)
+        return 0;
+    if (n <= COMBINATION_LAST)
+        return 1;
+    return 2;
+}
+
+bool keepsForHarderSuite(std::uint64_t micros) {
+    return micros >= HARDER_SUITE_LOWEST && micros <= HARDER_SUITE_HIGHEST;
+}
