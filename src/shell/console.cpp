@@ -24,6 +24,7 @@
 #include "shell/config.h"
 #include "shell/line_reader.h"
 #include "shell/output.h"
+#include "shell/permanent_hash.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -145,6 +146,7 @@ void sepParse(const char *line) {
 void engineMain(int argc, char **argv) {
     readStartUpFiles();
     initEval();
+    installPermanentHash();
     initHash();
     allocateTables();
     installSetUpHook();

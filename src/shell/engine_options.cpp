@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shell/game_settings.h"
+#include "shell/permanent_hash.h"
 
 namespace {
 
@@ -31,6 +32,15 @@ std::vector<EngineOption> buildOptions() {
     ponder.current = ponderSetting;
     ponder.apply = applyPonderSetting;
     options.push_back(ponder);
+    {
+        // Off: searches neither load nor keep deep results on disk.
+        EngineOption o;
+        o.name = "Permanent hash";
+        o.type = OptionType::Check;
+        o.current = permanentHashSetting;
+        o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
     return options;
 }
 

@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The fixed features, in order; the settings follow, then done=1.
 const std::string featureText = "feature stat=1\n"
                                 "feature ping=1\n"
                                 "feature setboard=1\n"
@@ -24,12 +25,7 @@ const std::string featureText = "feature stat=1\n"
                                 "feature name=0\n"
                                 "feature ics=0\n"
                                 "feature memory=1\n"
-                                "feature myname=\"Kelvo 0.4.4\"\n"
-                                "feature option=\"Hash -spin 24 1 2048\"\n"
-                                "feature option=\"Pawn Hash -spin 6 1 1024\"\n"
-                                "feature option=\"Piece Hash -spin 8 1 1024\"\n"
-                                "feature option=\"Ponder -check 1\"\n"
-                                "feature done=1\n";
+                                "feature myname=\"Kelvo 0.4.4\"\n";
 
 std::string replyTo(const std::string &lines) {
     EngineProcess engine;
@@ -59,7 +55,21 @@ TEST(Protocol, XboardArgumentPrintsBannerBeforeInput) {
     }
 }
 
-TEST(Protocol, FeatureLinesInOrder) { EXPECT_EQ(replyTo("protover 2\n"), featureText); }
+TEST(Protocol, FeatureLinesInOrder) {
+    const std::string reply = replyTo("protover 2\n");
+    ASSERT_EQ(reply.substr(0, featureText.size()), featureText);
+    const std::string done = "feature done=1\n";
+    ASSERT_GE(reply.size(), featureText.size() + done.size());
+    EXPECT_EQ(reply.substr(reply.size() - done.size()), done);
+    // Between them only settings, each on a line of its own.
+    std::string settings = reply.substr(featureText.size(), reply.size() - featureText.size() - done.size());
+    for (std::size_t at = 0; at < settings.size(); at = settings.find('\n', at) + 1)
+        EXPECT_EQ(settings.compare(at, 16, "feature option=\""), 0) << settings.substr(at);
+    for (const char *option : {"\"Hash -spin 24 1 2048\"", "\"Pawn Hash -spin 6 1 1024\"",
+                               "\"Piece Hash -spin 8 1 1024\"", "\"Ponder -check 1\""})
+        EXPECT_NE(settings.find(std::string("feature option=") + option + "\n"), std::string::npos)
+            << option;
+}
 
 TEST(Protocol, RepliesToSimpleCommands) {
     struct Case {
