@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/thinking.h"
@@ -16,6 +17,7 @@
 #include "search/time_control.h"
 #include "shell/bench.h"
 #include "shell/clock_settings.h"
+#include "shell/diagnostics.h"
 #include "shell/level.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
@@ -41,6 +43,7 @@ const char *const helpText[] = {
     "nolog               disable logging",
     "book                use opening book",
     "nobook              don't use opening book",
+    "bk                  show the book moves of the position and their values",
     "quit                end program",
     "hash <float>        set main transposition table to <float> MBytes",
     "hashp <float>       set pawn position cache to <float> MByte",
@@ -58,6 +61,7 @@ const char *const helpText[] = {
     "move/go             set computer on turn and begin thinking",
     "force               stop thinking, only make the moves typed",
     "perft <depth>       count the leaves of the move tree to <depth>",
+    "debug <level>       at level 1 or more, write the evaluation tables to eval.csv",
     "bench               do a short benchmark",
     "bench <plies>       search the benchmark positions to <plies>, print the nodes",
 };
@@ -228,13 +232,23 @@ void parse(char **words) {
             if (end == arg)
                 output("debug: wrong parameter\n");
             else
-                flags.debugLevel = static_cast<int>(level);
+                setDebugLevel(static_cast<int>(level));
         } else if (c == "book") {
             flags.noBook = false;
             output("using opening book\n");
         } else if (c == "nobook") {
             flags.noBook = true;
             output("not using opening book\n");
+        } else if (c == "bk") {
+            // The board is the search's while it runs: analysis pauses for
+            // the answer, thinking on a move is not disturbed.
+            if (stopped() || (mode == MODE_ANALYZE && !pondering)) {
+                bool wasSearching = pauseSearch();
+                output("%s", bookMoveListing().c_str());
+                resumeSearch(wasSearching);
+            } else {
+                output("\tbook moves not available while thinking\n\n");
+            }
         } else if (c == "ping") {
             if (const char *arg = w.take())
                 answerPing(arg);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/thinking.h"
@@ -151,6 +152,7 @@ void engineMain(int argc, char **argv) {
     allocateTables();
     installSetUpHook();
     installDisplayHooks();
+    installBookHooks();
     initBoard();
     startWorkthread();
     chooseConsoleMode();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "book/book.h"
 #include "shell/game_settings.h"
 #include "shell/permanent_hash.h"
 
@@ -39,6 +40,15 @@ std::vector<EngineOption> buildOptions() {
         o.type = OptionType::Check;
         o.current = permanentHashSetting;
         o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
+    {
+        // Off: every move is searched, from the first one on.
+        EngineOption o;
+        o.name = "OwnBook";
+        o.type = OptionType::Check;
+        o.current = ownBookSetting;
+        o.apply = applyOwnBookSetting;
         options.push_back(o);
     }
     return options;

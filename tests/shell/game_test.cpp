@@ -108,6 +108,9 @@ TEST(Game, EngineWithNoLegalMoveSaysTheGameHasEnded) {
 TEST(Game, TableSizeChangeWhileThinkingPlaysTheBestMoveSoFar) {
     EngineProcess engine;
     GameBoard game;
+    // The book would answer at once, before there is a search to interrupt.
+    engine.sendLine("nobook");
+    ASSERT_TRUE(engine.readUntil("not using opening book\n"));
     engine.send("new\nlevel 1 60 0\ngo\n");
     std::this_thread::sleep_for(300ms);
     engine.sendLine("hash 8");
