@@ -21,6 +21,7 @@
 #include "shell/level.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
+#include "shell/suites.h"
 #include "shell/statistics.h"
 #include "shell/xboard.h"
 
@@ -41,6 +42,8 @@ const char *const helpText[] = {
     "stat                output some more or less useful statistics in html format",
     "log                 log the game in a file kelvo000.log",
     "nolog               disable logging",
+    "test <match>        load the position from a file testsuite.epd, where",
+    "                    the id or c0 tag contains <match>",
     "book                use opening book",
     "nobook              don't use opening book",
     "bk                  show the book moves of the position and their values",
@@ -64,6 +67,9 @@ const char *const helpText[] = {
     "debug <level>       at level 1 or more, write the evaluation tables to eval.csv",
     "bench               do a short benchmark",
     "bench <plies>       search the benchmark positions to <plies>, print the nodes",
+    "workload            search 27 test positions for a second each",
+    "lct                 run the 35 positions of LCT2.EPD, report in out1.txt",
+    "benchsearch         run all.epd, add the positions solved in 1 to 100 s to 100.epd",
 };
 
 void printBanner() {
@@ -419,6 +425,19 @@ void parse(char **words) {
                 fixedDepthBenchCommand(static_cast<int>(plies));
             }
             benchCommand();
+        } else if (c == "test") {
+            const char *match = w.take();
+            if (!match || !*match) {
+                output("test takes one parameter");
+                return;
+            }
+            testCommand(match);
+        } else if (c == "workload") {
+            workloadCommand();
+        } else if (c == "lct") {
+            lctCommand();
+        } else if (c == "benchsearch") {
+            benchsearchCommand();
         } else if (c == "random" || c == "computer") {
         } else if (c == "accepted" || c == "rejected") {
             // The feature's name is an argument, never a command of its own.
