@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/thinking.h"
@@ -24,7 +25,9 @@
 #include "shell/config.h"
 #include "shell/line_reader.h"
 #include "shell/output.h"
+#include "shell/permanent_hash.h"
 #include "shell/uci.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -153,10 +156,12 @@ void sepParse(const char *line) {
 void engineMain(int argc, char **argv) {
     readStartUpFiles();
     initEval();
+    installPermanentHash();
     initHash();
     allocateTables();
     installSetUpHook();
     installDisplayHooks();
+    installBookHooks();
     initBoard();
     startWorkthread();
     chooseConsoleMode();
@@ -172,6 +177,7 @@ void engineMain(int argc, char **argv) {
             uciPoll();
         else
             handleSearchEnd();
+        answerPendingPings();
         closePendingLog();
     }
 }

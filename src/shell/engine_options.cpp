@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "shell/game_options.h"
+#include "book/book.h"
+#include "shell/game_settings.h"
+#include "shell/permanent_hash.h"
 
 namespace {
 
@@ -11,7 +13,44 @@ namespace {
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
-    addGameOptions(&options);
+    auto spin = [&](const char *name, long long min, long long max, std::string (*current)(),
+                    std::string (*apply)(std::string_view)) {
+        EngineOption o;
+        o.name = name;
+        o.type = OptionType::Spin;
+        o.min = min;
+        o.max = max;
+        o.current = current;
+        o.apply = apply;
+        options.push_back(o);
+    };
+    spin("Hash", 1, MAX_MAIN_TABLE_MB, mainTableMegabytes, applyMainTableMegabytes);
+    spin("Pawn Hash", 1, MAX_CACHE_MB, pawnCacheMegabytes, applyPawnCacheMegabytes);
+    spin("Piece Hash", 1, MAX_CACHE_MB, pieceCacheMegabytes, applyPieceCacheMegabytes);
+    EngineOption ponder;
+    ponder.name = "Ponder";
+    ponder.type = OptionType::Check;
+    ponder.current = ponderSetting;
+    ponder.apply = applyPonderSetting;
+    options.push_back(ponder);
+    {
+        // Off: searches neither load nor keep deep results on disk.
+        EngineOption o;
+        o.name = "Permanent hash";
+        o.type = OptionType::Check;
+        o.current = permanentHashSetting;
+        o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
+    {
+        // Off: every move is searched, from the first one on.
+        EngineOption o;
+        o.name = "OwnBook";
+        o.type = OptionType::Check;
+        o.current = ownBookSetting;
+        o.apply = applyOwnBookSetting;
+        options.push_back(o);
+    }
     return options;
 }
 

@@ -377,6 +377,10 @@ void takeResult() {
     session.best = returnMove;
     session.reply = ponderMove;
     session.finished = true;
+    // A position without a move has no line to report; its score does.
+    if (isEmptyMove(returnMove) && !positionInvalid && eList == mList)
+        writeLine(inCheck(&board, board.sideToMove) ? "info depth 0 score mate 0"
+                                                    : "info depth 0 score cp 0");
 }
 
 // Ends the search of the current go at once and answers it.
@@ -673,8 +677,13 @@ void setOptionCommand(const std::vector<std::string_view> &words) {
         for (char &c : value)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string refusal;
-    if (!setEngineOption(option->name, value, &refusal))
+    if (!setEngineOption(option->name, value, &refusal)) {
         infoString(refusal);
+        return;
+    }
+    if (option->name == "Hash")
+        infoString("main hashtable set to " + std::to_string(mainHash.size >> 20) + " MBytes, " +
+                   std::to_string(mainHash.entries >> 10) + " k Entrys");
 }
 
 void handshake() {

@@ -55,6 +55,8 @@ struct UciEngine {
             *line = "bestmove " + rest;
         return rest.substr(0, rest.find_first_of(" \n"));
     }
+    // Searches every position instead of playing book moves.
+    void searchOnly() { EXPECT_EQ(replyTo("setoption name OwnBook value false\n"), ""); }
     // Reply lines (without readyok) to the lines sent.
     std::string replyTo(const std::string &lines) {
         engine.send(lines);
@@ -194,6 +196,7 @@ TEST(Uci, ClockBudgetsAnswerInTime) {
     // Every search first empties the main table; a small one keeps that
     // out of the figures.
     uci.replyTo("setoption name Hash value 1\n");
+    uci.searchOnly();
     for (const Case &c : cases) {
         uci.engine.sendLine("position startpos");
         uci.ready();
@@ -210,6 +213,7 @@ TEST(Uci, ClockBudgetsAnswerInTime) {
 
 TEST(Uci, InfiniteSearchHoldsItsMoveUntilStop) {
     UciEngine uci;
+    uci.searchOnly();
     uci.engine.sendLine(std::string("position fen ") + MATE_IN_ONE);
     uci.engine.sendLine("go infinite");
     // The mate ends the search at once, but its move waits for "stop".
@@ -233,6 +237,7 @@ TEST(Uci, InfiniteSearchHoldsItsMoveUntilStop) {
 
 TEST(Uci, PonderSearchBecomesTheRealOneAtAHit) {
     UciEngine uci;
+    uci.searchOnly();
     // Hit: from then on the clock of the go counts.
     uci.engine.sendLine("position startpos moves e2e4 e7e5");
     uci.engine.sendLine("go ponder wtime 1000 btime 1000");
@@ -278,7 +283,7 @@ TEST(Uci, MateScoresCountMovesForTheSideToMove) {
         const std::size_t last = lines->rfind("info depth ");
         ASSERT_NE(last, std::string::npos) << *lines;
         const std::string info = lines->substr(last, lines->find('\n', last) - last);
-        EXPECT_NE(info.find(c.score), std::string::npos) << c.fen << ": " << info;
+        EXPECT_NE((info + " ").find(c.score), std::string::npos) << c.fen << ": " << info;
         EXPECT_EQ(info.find(" cp "), std::string::npos) << info;
         EXPECT_EQ(uci.engine.readUntil("\n").value_or("").substr(0, 4),
                   std::string(c.best).substr(0, 4));
@@ -287,6 +292,7 @@ TEST(Uci, MateScoresCountMovesForTheSideToMove) {
 
 TEST(Uci, InfoLinesCarryTheLineInCoordinates) {
     UciEngine uci;
+    uci.searchOnly();
     uci.engine.sendLine("position startpos moves e2e4");
     uci.engine.sendLine("go depth 5");
     auto lines = uci.engine.readUntil("bestmove ");
@@ -336,7 +342,7 @@ TEST(Uci, UciIsNoSwitchOnceTheXboardProtocolWasChosen) {
         engine.send(std::string(start) + "uci\n");
         auto reply = engine.sync();
         ASSERT_TRUE(reply) << start;
-        EXPECT_NE(reply->find("\nillegal move: uci\n"), std::string::npos) << *reply;
+        EXPECT_NE(reply->find("Illegal move: uci\n"), std::string::npos) << *reply;
         EXPECT_EQ(reply->find("uciok"), std::string::npos) << *reply;
     }
 }
