@@ -26,6 +26,9 @@ float bookLimit = 0.25f;
 RootSearchHooks rootHooks{};
 Move rootMoveList[MAX_MOVES];
 int rootMoveCount = 0;
+std::atomic<bool> moveNowRequest{false};
+std::atomic<bool> rootResultReady{false};
+std::atomic<std::int32_t> currentRootMove{0};
 
 namespace {
 
@@ -149,6 +152,7 @@ void searchm(int maxDepth) {
     // 2.
     solutionTime = 0;
     solutionMoves = 0;
+    rootResultReady = false;
     stopSearch = false;
     ponderMove = Move{};
     returnMove = Move{};
@@ -206,6 +210,7 @@ void searchm(int maxDepth) {
         for (int i = 0; i < count;) {
             stats.rootMoveIndex = i;
             const Move m = list[i];
+            currentRootMove.store(packRootMove(m), std::memory_order_relaxed);
             ++stats.searchMoves;
             doMove(b, &m);
             if (inCheck(b, side)) {
@@ -237,7 +242,11 @@ void searchm(int maxDepth) {
                 watch.newBest(m);
                 mateFound = v >= ROOT_BOUND && stats.iterationDepth > FIRST_ITERATION_DEPTH;
                 alpha = std::max(alpha, v);
+                rootResultReady = true;
             }
+            // A move-now request waits for the first finished root move.
+            if (rootResultReady && moveNowRequest)
+                stopSearch = true;
             if (mateFound) break;
             if (rootHooks.flushHash) rootHooks.flushHash();
 
@@ -287,5 +296,8 @@ void searchm(int maxDepth) {
         }
     }
     findPonderMove(b);
-    postLines();
+    // A search stopped before it finished any root move has no line or
+    // score of its own to report.
+    if (rootResultReady)
+        postLines();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "book/book.h"
+#include "shell/game_settings.h"
 #include "shell/permanent_hash.h"
 
 namespace {
@@ -12,6 +13,26 @@ namespace {
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
+    auto spin = [&](const char *name, long long min, long long max, std::string (*current)(),
+                    std::string (*apply)(std::string_view)) {
+        EngineOption o;
+        o.name = name;
+        o.type = OptionType::Spin;
+        o.min = min;
+        o.max = max;
+        o.current = current;
+        o.apply = apply;
+        options.push_back(o);
+    };
+    spin("Hash", 1, MAX_MAIN_TABLE_MB, mainTableMegabytes, applyMainTableMegabytes);
+    spin("Pawn Hash", 1, MAX_CACHE_MB, pawnCacheMegabytes, applyPawnCacheMegabytes);
+    spin("Piece Hash", 1, MAX_CACHE_MB, pieceCacheMegabytes, applyPieceCacheMegabytes);
+    EngineOption ponder;
+    ponder.name = "Ponder";
+    ponder.type = OptionType::Check;
+    ponder.current = ponderSetting;
+    ponder.apply = applyPonderSetting;
+    options.push_back(ponder);
     {
         // Off: searches neither load nor keep deep results on disk.
         EngineOption o;
