@@ -29,7 +29,7 @@ constexpr double MAX_TABLE_MEGABYTES = 1 << 20;
 constexpr std::size_t MAX_MOVE_WORD = 6;
 
 const char *const helpText[] = {
-    "rudiridariz commands:",
+    "Kelvo commands:",
     "",
     "new                 reset board to start position, set computer to black",
     "setboard <position> set board to a specific position, set computer to black",
@@ -37,8 +37,6 @@ const char *const helpText[] = {
     "stat                output some more or less useful statistics in html format",
     "log                 log the game in a file kelvo000.log",
     "nolog               disable logging",
-    "test <match>        load the position from a file testsuite.epd, where",
-    "                    the id or c0 tag contains <match>",
     "book                use opening book",
     "nobook              don't use opening book",
     "quit                end program",
@@ -48,13 +46,16 @@ const char *const helpText[] = {
     "level <moves> <time> <increment> set time control to <moves> moves in <time>,",
     "                    with additional <increment> seconds per move. time in",
     "                    seconds or in minutes:seconds",
+    "st <seconds>        think at most <seconds> per move",
+    "sd <plies>          search at most <plies> deep",
     "easy                don't use the opponent thinking time",
     "hard                use it",
     "post                output main variations during search",
-    "nopost              dont't do so",
+    "nopost              don't do so",
     "analyze             analyze position, don't move",
     "move/go             set computer on turn and begin thinking",
-    "bench               do a short benchmark",
+    "force               stop thinking, only make the moves typed",
+    "perft <depth>       count the leaves of the move tree to <depth>",
 };
 
 const char *const featureLines[] = {

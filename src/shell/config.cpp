@@ -53,6 +53,11 @@ void readSize(const char *value, std::int64_t *target, bool *fromFile) {
 
 } // namespace
 
+const char *configFileName() {
+    const char *named = std::getenv(CONFIG_ENV_VARIABLE);
+    return named && *named ? named : CONFIG_FILE_NAME;
+}
+
 void readCpuClock(std::FILE *cpuinfo) {
     cpuclock = 1000;
     if (!cpuinfo) return;
@@ -76,9 +81,9 @@ void readCpuClock(std::FILE *cpuinfo) {
 
 void setConfigDefaults() {
     configuredSizes = TableSizes{};
-    std::snprintf(permInfoFileName, PATH_SIZE, "%s", "/usr/local/share/rudiridariz/perminfo.bin");
-    std::snprintf(permHashFileName, PATH_SIZE, "%s", "/usr/local/share/rudiridariz/permhash.bin");
-    std::snprintf(permTempFileName, PATH_SIZE, "%s", "/usr/local/share/rudiridariz/permtemp.bin");
+    std::snprintf(permInfoFileName, PATH_SIZE, "%s/perminfo.bin", DATA_DIR);
+    std::snprintf(permHashFileName, PATH_SIZE, "%s/permhash.bin", DATA_DIR);
+    std::snprintf(permTempFileName, PATH_SIZE, "%s/permtemp.bin", DATA_DIR);
 }
 
 void applyConfigLine(const char *line) {

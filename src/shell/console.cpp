@@ -22,6 +22,7 @@
 #include "search/options.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/line_reader.h"
 #include "shell/output.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr std::int64_t CACHE_REQUEST = 8388608;
 constexpr long INPUT_POLL_MICROSECONDS = 100000;
 constexpr std::size_t READ_CHUNK = 4096;
 
-LineBuffer inputLine;
+LineReader inputLine;
 
 void readStartUpFiles() {
     if (std::FILE *cpuinfo = std::fopen(CPUINFO_FILE_NAME, "r")) {
@@ -41,7 +42,7 @@ void readStartUpFiles() {
         std::fclose(cpuinfo);
     }
     setConfigDefaults();
-    if (std::FILE *config = std::fopen(CONFIG_FILE_NAME, "r")) {
+    if (std::FILE *config = std::fopen(configFileName(), "r")) {
         readConfig(config);
         std::fclose(config);
     }
@@ -73,14 +74,18 @@ void chooseConsoleMode() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 
-void feedInput(const char *bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (addLineChar(&inputLine, bytes[i])) {
-            responseBuffer[0] = 0;
-            sepParse(inputLine.buf);
-            clearLine(&inputLine);
-        }
+void handleLineEnd(LineReader::Result result) {
+    if (result == LineReader::Result::LINE) {
+        responseBuffer[0] = 0;
+        sepParse(inputLine.line().c_str());
+    } else if (result == LineReader::Result::TOO_LONG) {
+        reportLineTooLong(inputLine.overlongBytes());
     }
+}
+
+void feedInput(const char *bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        handleLineEnd(inputLine.add(bytes[i]));
 }
 
 // One turn of the loop in line mode.
@@ -107,10 +112,7 @@ void pollInput() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
         // End of input or a read error: nobody can talk to the engine any more.
-        if (inputLine.length) {
-            sepParse(inputLine.buf);
-            clearLine(&inputLine);
-        }
+        handleLineEnd(inputLine.finish());
         quitEngine();
     }
     feedInput(bytes, static_cast<std::size_t>(n));
@@ -118,22 +120,7 @@ void pollInput() {
 
 } // namespace
 
-bool addLineChar(LineBuffer *line, char c) {
-    if (line->length == MAX_LINE_CHARS - 1) {
-        line->buf[line->length++] = c;
-        line->buf[line->length] = 0;
-        return true;
-    }
-    if (c == '\n') return true;
-    line->buf[line->length++] = c;
-    line->buf[line->length] = 0;
-    return false;
-}
-
-void clearLine(LineBuffer *line) {
-    line->length = 0;
-    line->buf[0] = 0;
-}
+void reportLineTooLong(std::size_t bytes) { output("Error (line too long): %zu bytes\n", bytes); }
 
 void sepParse(const char *line) {
     std::vector<std::string> words;

@@ -76,7 +76,7 @@ TEST(Protocol, RepliesToSimpleCommands) {
         {"nobook\n", "not using opening book"},
         {"rejected stat\nping 3\n", "pong 3\n"},
         {"result 1-0 {White mates}\nping 4\n", "pong 4\n"},
-        {"xboard\r\n", "\nxboard\r: unknown command"},
+        {"book\r\nping 3\r\n", "using opening bookpong 3\n"},
         {"hint\nundo\n", "\nillegal move: hint\n\nillegal move: undo\n"},
         {"remove otim\n", "\nillegal move: remove\n\nillegal move: otim\n"},
         {"accepted ping\n", ""},
@@ -89,11 +89,9 @@ TEST(Protocol, RepliesToSimpleCommands) {
     for (const Case &c : cases) EXPECT_EQ(replyTo(c.input), c.reply) << c.input;
 }
 
-TEST(Protocol, OverlongLineIsSplitAfter254Characters) {
+TEST(Protocol, LongLineIsReadWhole) {
     std::string line(300, 'a');
-    std::string reply = replyTo(line + "\n");
-    EXPECT_EQ(reply, "\n" + std::string(254, 'a') + ": unknown command\n" + std::string(46, 'a') +
-                         ": unknown command");
+    EXPECT_EQ(replyTo(line + "\n"), "\n" + line + ": unknown command");
 }
 
 TEST(Protocol, SixFieldSetboardPassesCountersOnAsMoves) {
@@ -173,8 +171,9 @@ TEST(Protocol, HelpPrintsTheCommandsAndEnds) {
     engine.sendLine("help");
     EXPECT_EQ(engine.waitExit(5s), 0);
     std::string text = engine.readFor(100ms);
-    EXPECT_EQ(text.rfind("rudiridariz commands:\n\nnew ", 0), 0u);
-    EXPECT_NE(text.find("\nbench               do a short benchmark\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("Kelvo commands:\n\nnew ", 0), 0u);
+    EXPECT_NE(text.find("\nmove/go             set computer on turn and begin thinking\n"),
+              std::string::npos);
 }
 
 TEST(Protocol, PerftCountsTheCurrentPosition) {
