@@ -81,7 +81,10 @@ int main(int argc, char **argv) {
         }
         std::printf("depth %2d  nodes %12.0f  time %8.2f s  nps %5.2f M", d, nodes, seconds,
                     nodes / seconds / 1e6);
-        if (lastNodes > 0) std::printf("  growth %.2f", nodes / lastNodes);
+        if (lastNodes > 0)
+            std::printf("  growth %.2f", nodes / lastNodes);
+        if (count == 1)
+            std::printf("  score %.3f", static_cast<double>(stats.bestRootScore));
         std::printf("\n");
         std::fflush(stdout);
         lastNodes = nodes;

@@ -15,9 +15,11 @@ bool defended(const Board *b, const Move &m, int side) {
 std::int32_t captureKey(const Board *b, const Move &m, int side) {
     const int attacker = orderValue(pieceAt(b, m.from));
     int victim = m.type == MOVE_EN_PASSANT ? 1 : orderValue(pieceAt(b, m.to));
-    if (m.type == MOVE_PROMOTE_QUEEN) victim += 8;
+    if (m.type == MOVE_PROMOTE_QUEEN)
+        victim += 8;
     const std::int32_t rank = victim * 16 - attacker;
-    if (victim >= attacker || !defended(b, m, side)) return KEY_GOOD_CAPTURE + rank;
+    if (victim >= attacker || !defended(b, m, side))
+        return KEY_GOOD_CAPTURE + rank;
     return KEY_BAD_CAPTURE + rank;
 }
 
@@ -33,7 +35,8 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
     std::uint32_t counter = 0;
     if (p.counterMove && b->undoTop > b->undoStack) {
         const Move &last = b->undoTop->move;
-        if (last.from != last.to) counter = orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4];
+        if (last.from != last.to)
+            counter = orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4];
     }
     for (const Move *m = list; m < end; m++, keys++) {
         if (!isQuiet(*m)) {
@@ -59,15 +62,18 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
         // The static order: the score the move leads to, 1/64 pawn, for
         // the mover; history adds to it for quiet moves.
         std::int32_t key = static_cast<std::int32_t>(std::lrint(side * m->score * 64.0f));
-        if (p.history && isQuiet(*m)) key += orderTables.history[m->piece + 6][m->to / 4];
-        if (!isQuiet(*m)) key += KEY_BAD_CAPTURE;
+        if (p.history && isQuiet(*m))
+            key += orderTables.history[m->piece + 6][m->to / 4];
+        if (!isQuiet(*m))
+            key += KEY_BAD_CAPTURE;
         *keys = key;
     }
 }
 
 void orderCaptures(const Board *b, const Move *list, const Move *end, std::int32_t *keys) {
     const int side = b->sideToMove;
-    for (const Move *m = list; m < end; m++, keys++) *keys = captureKey(b, *m, side);
+    for (const Move *m = list; m < end; m++, keys++)
+        *keys = captureKey(b, *m, side);
 }
 
 void noteQuietCutoff(const Board *b, const Move &m, int depth) {
@@ -86,7 +92,8 @@ void noteQuietCutoff(const Board *b, const Move &m, int depth) {
         h += plies * plies;
         if (h >= HISTORY_LIMIT)
             for (auto &row : orderTables.history)
-                for (std::int32_t &v : row) v /= 2;
+                for (std::int32_t &v : row)
+                    v /= 2;
     }
     if (p.counterMove && b->undoTop > b->undoStack) {
         const Move &last = b->undoTop->move;

@@ -27,7 +27,7 @@ inline constexpr int KILLER_PLIES = MAX_SEARCH_PLY + 64;
 
 struct OrderTables {
     std::uint32_t killers[KILLER_PLIES][2];
-    std::int32_t history[13][128]; // moving piece + 6, destination (0x88)
+    std::int32_t history[13][128];  // moving piece + 6, destination (0x88)
     std::uint32_t counter[13][128]; // previous move's piece + 6, its destination
 };
 

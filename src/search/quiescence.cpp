@@ -18,7 +18,8 @@ const Move NO_MOVE{};
 
 // Stores a quiescence result unless quiescence stores are switched off.
 inline void store(Board *b, float score, float alpha, float beta, const Move *move) {
-    if (searchParams.quiesceStore) writeHash(b, 0, score, alpha, beta, move, 0);
+    if (searchParams.quiesceStore)
+        writeHash(b, 0, score, alpha, beta, move, 0);
 }
 } // namespace
 
@@ -85,7 +86,8 @@ float searchq(Board *b, float alpha, float beta, int depth) {
 
     // 8.
     for (Move *m = list; m < end; m++) {
-        if (keyed) pickBest(m, end, keys + (m - list));
+        if (keyed)
+            pickBest(m, end, keys + (m - list));
         // Futility: a capture that cannot lift the score to the best so far
         // even with a pawn to spare is not worth making.
         if (side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN <= best) continue;

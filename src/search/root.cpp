@@ -12,8 +12,8 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
-#include "search/options.h"
 #include "search/move_order.h"
+#include "search/options.h"
 #include "search/search.h"
 #include "search/settings.h"
 #include "search/sort.h"
@@ -48,13 +48,15 @@ std::uint64_t elapsed() { return searchTime() - stats.searchStart; }
 // Book step: a book move within bookLimit of the best book score, chosen
 // at random among those. Returns false when the book has nothing.
 bool playFromBook() {
-    if (flags.noBook || !rootHooks.bookMoves) return false;
+    if (flags.noBook || !rootHooks.bookMoves)
+        return false;
     Move book[MAX_MOVES];
     const Move *end = rootHooks.bookMoves(book);
     const int count = static_cast<int>(end - book);
     if (count <= 0) return false;
     float bestScore = -ROOT_BOUND;
-    for (int i = 0; i < count; i++) bestScore = std::max(bestScore, book[i].score);
+    for (int i = 0; i < count; i++)
+        bestScore = std::max(bestScore, book[i].score);
     // Terminates: the move with the best score always qualifies, and when
     // every score is below -128 so does every move.
     const Move *pick;
@@ -134,11 +136,15 @@ void findPonderMove(Board *b) {
 std::uint64_t softBudget(bool bestChanged) {
     const std::uint64_t soft = t0.load(std::memory_order_relaxed);
     const SearchParams &p = searchParams;
-    if (soft == 0 || (p.timeUse == 100 && !p.timeCare)) return soft;
+    if (soft == 0 || (p.timeUse == 100 && !p.timeCare))
+        return soft;
     std::uint64_t budget = soft / 100 * static_cast<std::uint64_t>(p.timeUse);
-    if (p.timeCare && bestChanged) budget *= 2;
+    if (p.timeCare && bestChanged)
+        budget *= 2;
+    // Leave the last quarter of the hard budget to iterations in trouble.
     const std::uint64_t hard = t1.load(std::memory_order_relaxed);
-    if (hard != 0 && budget > hard) budget = hard;
+    if (hard != 0 && budget > hard / 4 * 3)
+        budget = hard / 4 * 3;
     return budget;
 }
 
@@ -264,7 +270,8 @@ void searchm(int maxDepth) {
             bool mateFound = false;
             if (v > stats.bestRootScore && !stopped() &&
                 (v > windowLow || windowLow <= -ROOT_BOUND)) {
-                if (i > 0) bestChanged = true;
+                if (i > 0)
+                    bestChanged = true;
                 scored = true;
                 returnMove = m;
                 stats.bestRootMove = m;
@@ -321,7 +328,8 @@ void searchm(int maxDepth) {
         // would not finish within it.
         if (params.timeCare) {
             const std::uint64_t soft = softBudget(false);
-            if (soft != 0 && elapsed() > soft / 2) break;
+            if (soft != 0 && elapsed() > soft / 2)
+                break;
         }
         stats.iterationDepth += ONE_PLY;
         stats.previousRootScore = score;

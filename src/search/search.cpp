@@ -223,7 +223,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // 10. With dynamic ordering the moves are picked by key in the loop.
     const SearchParams &params = searchParams;
     const bool keyed = params.keyedOrder();
-    if (count > 1 && !keyed) sort(list, end - 1, side);
+    if (count > 1 && !keyed)
+        sort(list, end - 1, side);
 
     // 11. Table move first; without one, a shallower search finds it.
     const HashEntry *moveEntry = nullptr;
@@ -233,7 +234,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         search(b, maxNullMove, verify, alpha, beta, depth - IID_REDUCTION);
         // A shallower entry found at first gives way to the deeper move
         // the internal search has just stored, where that is asked for.
-        if (!hadEntry || params.keepIidMove) moveEntry = probe(b);
+        if (!hadEntry || params.keepIidMove)
+            moveEntry = probe(b);
     }
     bool tableMoveFirst = false;
     if (moveEntry) {
@@ -252,7 +254,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     std::int32_t keys[MAX_MOVES];
     if (keyed) {
         orderMoves(b, list, end, side, keys);
-        if (tableMoveFirst) keys[0] = KEY_TABLE_MOVE;
+        if (tableMoveFirst)
+            keys[0] = KEY_TABLE_MOVE;
     }
 
     // 12. From here on the position is part of the line.
@@ -275,9 +278,11 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                               : MAX_MOVES;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
-        if (keyed) pickBest(m, end, keys + (m - list));
+        if (keyed)
+            pickBest(m, end, keys + (m - list));
         const bool quiet = isQuiet(*m) && !m->givesCheck;
-        if (quiet && !noMove && quietTried >= lateMoves) continue;
+        if (quiet && !noMove && quietTried >= lateMoves)
+            continue;
         if (m->givesCheck) ++stats.checkExtensions;
         const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth);
         const bool nullWindow = params.pvs && tried > 0 && beta - a > NULL_WINDOW;
@@ -324,19 +329,22 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             b->sideToMove = -side;
             s = -searchq(b, -childBeta, -a, next);
-            if (nullWindow && s > a && s < beta && !stopped()) s = -searchq(b, -beta, -a, next);
+            if (nullWindow && s > a && s < beta && !stopped())
+                s = -searchq(b, -beta, -a, next);
             b->sideToMove = side;
             undoMove(b);
         }
         tried++;
-        if (quiet) quietTried++;
+        if (quiet)
+            quietTried++;
 
         if (stopped()) break;
         if (s > best) {
             best = s;
             bestMove = m;
             if (best >= beta) {
-                if (keyed && isQuiet(*m)) noteQuietCutoff(b, *m, depth);
+                if (keyed && isQuiet(*m))
+                    noteQuietCutoff(b, *m, depth);
                 break;
             }
             a = std::max(a, best);

@@ -27,7 +27,7 @@ const SearchSetting SETTINGS[] = {
     {"KeepIidMove", 0, 1, 0, 1, true},
     {"CheckTest", 0, 1, 1, 1, true},
     {"QuiesceStore", 0, 1, 1, 1, true},
-    {"TimeUse", 25, 400, 100, 100, false},
+    {"TimeUse", 25, 400, 100, 150, false},
     {"TimeCare", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -35,11 +35,11 @@ static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every se
 
 // Where each setting lands in the parameters of a search; same order.
 int SearchParams::*const FIELDS[SETTING_COUNT] = {
-    &SearchParams::pvs,          &SearchParams::aspiration,    &SearchParams::mvvLva,
-    &SearchParams::killers,      &SearchParams::history,       &SearchParams::counterMove,
-    &SearchParams::lmrReduction, &SearchParams::lmrMoves,      &SearchParams::lmpMoves,
+    &SearchParams::pvs,           &SearchParams::aspiration,   &SearchParams::mvvLva,
+    &SearchParams::killers,       &SearchParams::history,      &SearchParams::counterMove,
+    &SearchParams::lmrReduction,  &SearchParams::lmrMoves,     &SearchParams::lmpMoves,
     &SearchParams::futilityAlpha, &SearchParams::nullVerify,   &SearchParams::keepIidMove,
-    &SearchParams::checkTest,    &SearchParams::quiesceStore,  &SearchParams::timeUse,
+    &SearchParams::checkTest,     &SearchParams::quiesceStore, &SearchParams::timeUse,
     &SearchParams::timeCare,
 };
 
@@ -48,7 +48,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
 struct Requested {
     std::atomic<int> values[SETTING_COUNT];
     Requested() {
-        for (int i = 0; i < SETTING_COUNT; i++) values[i] = SETTINGS[i].standard;
+        for (int i = 0; i < SETTING_COUNT; i++)
+            values[i] = SETTINGS[i].standard;
     }
 };
 Requested requested;
@@ -64,18 +65,21 @@ bool sameName(std::string_view a, const char *b) {
 
 bool readNumber(std::string_view text, long *value) {
     std::string copy(text);
-    if (copy.empty()) return false;
+    if (copy.empty())
+        return false;
     errno = 0;
     char *end = nullptr;
     const long v = std::strtol(copy.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (errno != 0 || *end != '\0')
+        return false;
     *value = v;
     return true;
 }
 
 std::string rangeText(const SearchSetting &s) {
-    return s.isSwitch ? "0 or 1" : "a whole number from " + std::to_string(s.min) + " to " +
-                                        std::to_string(s.max);
+    return s.isSwitch
+               ? "0 or 1"
+               : "a whole number from " + std::to_string(s.min) + " to " + std::to_string(s.max);
 }
 
 std::string_view nextWord(std::string_view *text) {
@@ -83,7 +87,8 @@ std::string_view nextWord(std::string_view *text) {
     while (start < text->size() && std::isspace(static_cast<unsigned char>((*text)[start])))
         start++;
     std::size_t end = start;
-    while (end < text->size() && !std::isspace(static_cast<unsigned char>((*text)[end]))) end++;
+    while (end < text->size() && !std::isspace(static_cast<unsigned char>((*text)[end])))
+        end++;
     std::string_view word = text->substr(start, end - start);
     text->remove_prefix(end);
     return word;
@@ -104,7 +109,8 @@ int searchSettingValue(int index) {
 
 int findSearchSetting(std::string_view name) {
     for (int i = 0; i < SETTING_COUNT; i++)
-        if (sameName(name, SETTINGS[i].name)) return i;
+        if (sameName(name, SETTINGS[i].name))
+            return i;
     return -1;
 }
 
@@ -142,7 +148,8 @@ bool applySearchPreset(std::string_view name, std::string *message) {
 
 std::string currentSearchPreset() {
     for (int i = 0; i < SETTING_COUNT; i++)
-        if (searchSettingValue(i) != SETTINGS[i].tuned) return PRESET_SPECIFIED;
+        if (searchSettingValue(i) != SETTINGS[i].tuned)
+            return PRESET_SPECIFIED;
     return PRESET_TUNED;
 }
 
@@ -161,6 +168,7 @@ bool searchCommand(std::string_view arguments, std::string *reply) {
     const bool ok = second.empty() && findSearchSetting(first) < 0
                         ? applySearchPreset(first, &message)
                         : setSearchSetting(first, second, &message);
-    if (!ok) *reply = message + "\n";
+    if (!ok)
+        *reply = message + "\n";
     return ok;
 }

@@ -49,8 +49,8 @@ void activateSettings();
 struct SearchSetting {
     const char *name;
     int min, max;
-    int standard; // value of the standard search
-    int tuned;    // value of the tuned preset
+    int standard;  // value of the standard search
+    int tuned;     // value of the tuned preset
     bool isSwitch; // 0 or 1 only
 };
 
