@@ -28,6 +28,9 @@ float bookLimit = 0.25f;
 RootSearchHooks rootHooks{};
 Move rootMoveList[MAX_MOVES];
 int rootMoveCount = 0;
+std::atomic<bool> moveNowRequest{false};
+std::atomic<bool> rootResultReady{false};
+std::atomic<std::int32_t> currentRootMove{0};
 
 namespace {
 
@@ -46,24 +49,30 @@ bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
 std::uint64_t elapsed() { return searchTime() - stats.searchStart; }
 
 // Book step: a book move within bookLimit of the best book score, chosen
-// at random among those. Returns false when the book has nothing.
+// at random among those. Returns false when the book has nothing. Analysis
+// asks for the engine's judgement, so it never plays from the book.
 bool playFromBook() {
-    if (flags.noBook || !rootHooks.bookMoves)
+    if (flags.noBook || !rootHooks.bookMoves || mode == MODE_ANALYZE)
         return false;
     Move book[MAX_MOVES];
     const Move *end = rootHooks.bookMoves(book);
-    const int count = static_cast<int>(end - book);
+    // A score that is not a number can be neither best nor near it.
+    int count = 0;
+    for (const Move *m = book; m < end; m++)
+        if (!std::isnan(m->score))
+            book[count++] = *m;
     if (count <= 0) return false;
-    float bestScore = -ROOT_BOUND;
-    for (int i = 0; i < count; i++)
+    float bestScore = book[0].score;
+    for (int i = 1; i < count; i++)
         bestScore = std::max(bestScore, book[i].score);
-    // Terminates: the move with the best score always qualifies, and when
-    // every score is below -128 so does every move.
-    const Move *pick;
-    do {
-        pick = &book[std::rand() % count];
-    } while (pick->score < bestScore - bookLimit);
-    returnMove = *pick;
+    // Choose among the candidates themselves rather than drawing until one
+    // qualifies: the best move is always a candidate, whatever the scores
+    // (mate values far below -128 included), so the choice always ends.
+    int candidates = 0;
+    for (int i = 0; i < count; i++)
+        if (book[i].score >= bestScore - bookLimit)
+            book[candidates++] = book[i];
+    returnMove = book[std::rand() % candidates];
     return true;
 }
 
@@ -163,6 +172,7 @@ void searchm(int maxDepth) {
     // 2.
     solutionTime = 0;
     solutionMoves = 0;
+    rootResultReady = false;
     stopSearch = false;
     ponderMove = Move{};
     returnMove = Move{};
@@ -238,6 +248,7 @@ void searchm(int maxDepth) {
         for (int i = 0; i < count;) {
             stats.rootMoveIndex = i;
             const Move m = list[i];
+            currentRootMove.store(packRootMove(m), std::memory_order_relaxed);
             ++stats.searchMoves;
             doMove(b, &m);
             if (inCheck(b, side)) {
@@ -285,7 +296,11 @@ void searchm(int maxDepth) {
                 watch.newBest(m);
                 mateFound = v >= ROOT_BOUND && stats.iterationDepth > FIRST_ITERATION_DEPTH;
                 alpha = std::max(alpha, v);
+                rootResultReady = true;
             }
+            // A move-now request waits for the first finished root move.
+            if (rootResultReady && moveNowRequest)
+                stopSearch = true;
             if (mateFound) break;
             if (rootHooks.flushHash) rootHooks.flushHash();
 
@@ -347,5 +362,8 @@ void searchm(int maxDepth) {
         }
     }
     findPonderMove(b);
-    postLines();
+    // A search stopped before it finished any root move has no line or
+    // score of its own to report.
+    if (rootResultReady)
+        postLines();
 }

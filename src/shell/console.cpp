@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/thinking.h"
@@ -24,6 +25,8 @@
 #include "shell/config.h"
 #include "shell/line_reader.h"
 #include "shell/output.h"
+#include "shell/permanent_hash.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -144,10 +147,12 @@ void sepParse(const char *line) {
 void engineMain(int argc, char **argv) {
     readStartUpFiles();
     initEval();
+    installPermanentHash();
     initHash();
     allocateTables();
     installSetUpHook();
     installDisplayHooks();
+    installBookHooks();
     initBoard();
     startWorkthread();
     chooseConsoleMode();
@@ -160,6 +165,7 @@ void engineMain(int argc, char **argv) {
     for (;;) {
         pollInput();
         handleSearchEnd();
+        answerPendingPings();
         closePendingLog();
     }
 }

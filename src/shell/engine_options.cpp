@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "book/book.h"
 #include "search/settings.h"
+#include "shell/game_settings.h"
+#include "shell/permanent_hash.h"
 
 namespace {
 
@@ -51,6 +54,44 @@ void addSearchOptions(std::vector<EngineOption> *options) {
 // with the functions that read and apply them.
 std::vector<EngineOption> buildOptions() {
     std::vector<EngineOption> options;
+    auto spin = [&](const char *name, long long min, long long max, std::string (*current)(),
+                    std::string (*apply)(std::string_view)) {
+        EngineOption o;
+        o.name = name;
+        o.type = OptionType::Spin;
+        o.min = min;
+        o.max = max;
+        o.current = current;
+        o.apply = apply;
+        options.push_back(o);
+    };
+    spin("Hash", 1, MAX_MAIN_TABLE_MB, mainTableMegabytes, applyMainTableMegabytes);
+    spin("Pawn Hash", 1, MAX_CACHE_MB, pawnCacheMegabytes, applyPawnCacheMegabytes);
+    spin("Piece Hash", 1, MAX_CACHE_MB, pieceCacheMegabytes, applyPieceCacheMegabytes);
+    EngineOption ponder;
+    ponder.name = "Ponder";
+    ponder.type = OptionType::Check;
+    ponder.current = ponderSetting;
+    ponder.apply = applyPonderSetting;
+    options.push_back(ponder);
+    {
+        // Off: searches neither load nor keep deep results on disk.
+        EngineOption o;
+        o.name = "Permanent hash";
+        o.type = OptionType::Check;
+        o.current = permanentHashSetting;
+        o.apply = applyPermanentHashSetting;
+        options.push_back(o);
+    }
+    {
+        // Off: every move is searched, from the first one on.
+        EngineOption o;
+        o.name = "OwnBook";
+        o.type = OptionType::Check;
+        o.current = ownBookSetting;
+        o.apply = applyOwnBookSetting;
+        options.push_back(o);
+    }
     addSearchOptions(&options);
     return options;
 }
