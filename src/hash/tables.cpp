@@ -1,6 +1,7 @@
 // Transposition table and evaluation caches: sizing, store, purge.
 #include "hash/tables.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +19,24 @@ alignas(64) PieceHashEntry whiteFallback[MIN_CACHE_ENTRIES];
 alignas(64) PieceHashEntry blackFallback[MIN_CACHE_ENTRIES];
 
 constexpr std::size_t TABLE_ALIGNMENT = 64; // bytes: one cache line
+
+// Tables of at least one huge page start on a huge-page boundary and ask
+// the kernel for transparent huge pages: the probes land all over the
+// table, and with small pages nearly every probe and prefetch also misses
+// the address-translation cache.
+constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
+
+void *allocTableMemory(std::uint64_t size) {
+    const std::size_t alignment = size >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : TABLE_ALIGNMENT;
+    // aligned_alloc wants a multiple of the alignment.
+    const std::uint64_t rounded = (size + alignment - 1) / alignment * alignment;
+    void *p = std::aligned_alloc(alignment, rounded);
+#ifdef MADV_HUGEPAGE
+    if (p && alignment == HUGE_PAGE_BYTES)
+        madvise(p, rounded, MADV_HUGEPAGE); // only a hint: small pages work as well
+#endif
+    return p;
+}
 
 bool isFallback(const void *p) {
     return p == mainFallback || p == pawnFallback || p == whiteFallback || p == blackFallback;
@@ -96,9 +115,7 @@ void allocHash(HashTable *t, std::int64_t bytes) {
     std::uint64_t entries = tableEntriesFor(bytes, t->entrySize, minEntries);
     for (;;) {
         const std::uint64_t size = entries * entrySize;
-        // aligned_alloc wants a multiple of the alignment.
-        const std::uint64_t rounded = (size + TABLE_ALIGNMENT - 1) / TABLE_ALIGNMENT * TABLE_ALIGNMENT;
-        void *p = std::aligned_alloc(TABLE_ALIGNMENT, rounded);
+        void *p = allocTableMemory(size);
         if (!p && entries > minEntries) { // out of memory: try half the size
             entries /= 2;
             continue;
