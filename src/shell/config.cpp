@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/settings.h"
 #include "search/time_control.h"
 
 char permInfoFileName[PATH_SIZE];
@@ -107,6 +108,15 @@ std::string readSize(const char *value, std::int64_t *target, bool *fromFile) {
     return "";
 }
 
+// "search tuned" or "search NAME VALUE": the refusal, if any, without its
+// line end.
+std::string applySearchConfig(const char *value) {
+    std::string reply;
+    if (searchCommand(value, &reply)) return "";
+    while (!reply.empty() && isSpace(reply.back())) reply.pop_back();
+    return reply.empty() ? "search " + trimmedValue(value) + ": refused" : reply;
+}
+
 } // namespace
 
 const char *configFileName() {
@@ -159,6 +169,7 @@ std::string applyConfigLine(const char *line) {
     const SizeKey sizes[] = {{"mainHashSize", &s.mainBytes, &s.mainFromFile},
                              {"pawnHashSize", &s.pawnBytes, &s.pawnFromFile},
                              {"pieceHashSize", &s.pieceBytes, &s.pieceFromFile}};
+    if (const char *v = valueOfKey(line, "search")) return applySearchConfig(v);
     for (const PathKey &k : paths)
         if (const char *v = valueOfKey(line, k.key)) {
             std::string problem = readPath(v, k.target);
