@@ -113,6 +113,9 @@ struct Board {
     std::uint32_t castleFlags;
     std::int32_t sideToMove;
     std::int32_t halfmoveClock;
+    // Move number of the set-up position, as its FEN text gave it (1 when
+    // the text had none); only move texts read it.
+    std::int32_t firstMoveNumber;
     std::uint64_t mainKey;
     std::uint64_t pawnKey;
     std::uint64_t whitePieceKey;
@@ -136,3 +139,11 @@ void unmovePiece(Board *b, int at, int back, int captured);
 
 // Number of moves made since the last set-up (undo entries above the base).
 inline int gamePlies(const Board *b) { return static_cast<int>(b->undoTop - b->undoStack); }
+// Number of the move the side to move is about to make, counted from the
+// move number of the set-up position.
+inline int fullMoveNumber(const Board *b) {
+    const int plies = gamePlies(b);
+    // The side to move at the set-up: it changes with every ply.
+    const bool blackBegan = (plies % 2 == 0) == (b->sideToMove < 0);
+    return b->firstMoveNumber + (plies + (blackBegan ? 1 : 0)) / 2;
+}

@@ -26,6 +26,7 @@
 #include "shell/line_reader.h"
 #include "shell/output.h"
 #include "shell/permanent_hash.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void engineMain(int argc, char **argv) {
     for (;;) {
         pollInput();
         handleSearchEnd();
+        answerPendingPings();
         closePendingLog();
     }
 }

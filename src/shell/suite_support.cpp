@@ -1,7 +1,9 @@
 #include "shell/suite_support.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "control/engine.h"
 #include "display/screen.h"
@@ -43,11 +45,13 @@ std::size_t operationsStart(std::string_view line) {
 
 } // namespace
 
-void prepareSuiteRun(bool post) {
+void prepareSuiteRun(std::optional<bool> post) {
     leaveScreen();
+    unPonder();
     stop();
     flags.xboardMode = true;
-    flags.post = post;
+    if (post)
+        flags.post = *post;
     flags.noBook = true;
 }
 
@@ -57,7 +61,7 @@ void endSuiteRun(int status) {
     std::_Exit(status);
 }
 
-std::string epdOperation(std::string_view line, std::string_view opcode) {
+std::optional<std::string> epdOperation(std::string_view line, std::string_view opcode) {
     std::size_t p = operationsStart(line);
     while (p < line.size()) {
         // Here an operation starts: its opcode, a blank, its operands up to
@@ -83,7 +87,11 @@ std::string epdOperation(std::string_view line, std::string_view opcode) {
         while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p])))
             ++p;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string epdText(std::string_view line, std::string_view opcode) {
+    return epdOperation(line, opcode).value_or(std::string());
 }
 
 bool readWholeLine(std::FILE *file, std::string *line) {
@@ -96,9 +104,40 @@ bool readWholeLine(std::FILE *file, std::string *line) {
             break;
         line->push_back(static_cast<char>(c));
     }
-    if (!line->empty() && line->back() == '\r')
-        line->pop_back();
     return any;
+}
+
+std::string fileProblem(const char *path, int error, bool writing) {
+    if (error == ENOENT && !writing)
+        return std::string("file ") + path + " not found";
+    return std::string(writing ? "cannot write " : "cannot read ") + path + ": " +
+           std::strerror(error);
+}
+
+bool readSuiteFile(const char *path, std::vector<SuiteLine> *lines, std::string *error) {
+    lines->clear();
+    std::FILE *file = std::fopen(path, "r");
+    if (!file) {
+        *error = fileProblem(path, errno);
+        return false;
+    }
+    std::string text;
+    int number = 0;
+    while (readWholeLine(file, &text)) {
+        ++number;
+        if (text.find_first_not_of(" \t\r") != std::string::npos)
+            lines->push_back({number, text});
+    }
+    // A directory opens but does not read; neither does a failing disk.
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) {
+        lines->clear();
+        *error = fileProblem(path, readError);
+        return false;
+    }
+    return true;
 }
 
 int lctPoints(std::uint64_t micros) {

@@ -41,12 +41,12 @@ TEST(Robustness, OverlongLinesRunNothingOfTheirTail) {
     const std::string longField(200, '8');
     const HostileCase cases[] = {
         {"254 bytes then quit", std::string(254, 'x') + "quit\n",
-         "\n" + std::string(254, 'x') + "quit: unknown command"},
+         "Error (unknown command): " + std::string(254, 'x') + "quit\n"},
         {"over a mebibyte then quit", megabyte + " quit\n",
          "Error (line too long): 1048581 bytes\n"},
         {"setboard with a 200-character field",
-         "force\nsetboard 7k/" + longField + "/8/8/8/8/8/K7 w - - e2e4\n",
-         "tellusererror Illegal position\n\nillegal move: e2e4\n"},
+         "force\nsetboard 7k/" + longField + "/8/8/8/8/8/K7 w - - 0 1 e2e4\n",
+         "tellusererror Illegal position\nIllegal move: e2e4\n"},
     };
     for (const HostileCase &c : cases)
         expectAnswerThenPong(c);
