@@ -24,6 +24,7 @@
 #include "shell/setup_text.h"
 #include "shell/suites.h"
 #include "shell/statistics.h"
+#include "shell/uci.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -261,6 +262,7 @@ void parse(char **words) {
             if (const char *arg = w.take())
                 answerPing(arg);
         } else if (c == "protover") {
+            noteXboardProtocol();
             w.take();
             printFeatures();
         } else if (c == "exit" && mode == MODE_ANALYZE) {
@@ -356,9 +358,15 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            noteXboardProtocol();
             flags.xboardMode = true;
             unbufferOutput();
             printBanner();
+        } else if (c == "uci" && uciMaySwitch()) {
+            // The rest of the run speaks UCI; the console loop hands it
+            // the input from the next line on.
+            enterUci();
+            return;
         } else if (c == "analyze") {
             unPonder();
             mode = MODE_ANALYZE;

@@ -26,6 +26,7 @@
 #include "shell/line_reader.h"
 #include "shell/output.h"
 #include "shell/permanent_hash.h"
+#include "shell/uci.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -80,7 +81,10 @@ void chooseConsoleMode() {
 void handleLineEnd(LineReader::Result result) {
     if (result == LineReader::Result::LINE) {
         responseBuffer[0] = 0;
-        sepParse(inputLine.line().c_str());
+        if (uciActive())
+            uciCommand(inputLine.line());
+        else
+            sepParse(inputLine.line().c_str());
     } else if (result == LineReader::Result::TOO_LONG) {
         reportLineTooLong(inputLine.overlongBytes());
     }
@@ -123,7 +127,12 @@ void pollInput() {
 
 } // namespace
 
-void reportLineTooLong(std::size_t bytes) { output("Error (line too long): %zu bytes\n", bytes); }
+void reportLineTooLong(std::size_t bytes) {
+    if (uciActive())
+        uciLineTooLong();
+    else
+        output("Error (line too long): %zu bytes\n", bytes);
+}
 
 void sepParse(const char *line) {
     std::vector<std::string> words;
@@ -164,7 +173,10 @@ void engineMain(int argc, char **argv) {
 
     for (;;) {
         pollInput();
-        handleSearchEnd();
+        if (uciActive())
+            uciPoll();
+        else
+            handleSearchEnd();
         answerPendingPings();
         closePendingLog();
     }
