@@ -93,6 +93,7 @@ void start() {
         // The first search starts from fresh clocks and budgets.
         firstSearchStarted = true;
         initTC();
+        reapplyGuiClock();
         setTC();
     }
     rootSideToMove = board.sideToMove;
