@@ -19,6 +19,8 @@ namespace {
 
 // Records read per block by the preload and the compaction.
 constexpr std::size_t READ_BLOCK_RECORDS = 4096;
+// Records ahead of the one being loaded whose table slot is prefetched.
+constexpr std::size_t PRELOAD_PREFETCH_DISTANCE = 16;
 // Records gathered before they are written; flushHash writes the rest.
 constexpr std::size_t APPEND_BUFFER_RECORDS = 256;
 // Attempts to open the hash file while other engines keep replacing it.
@@ -292,7 +294,76 @@ void thinOut(std::vector<Candidate> *candidates, std::uint64_t keep) {
     }
 }
 
-// Rewrites the file open on fd (held exclusively) through tempName.
+// Copies the candidates' records into block, from index `first`; returns
+// how many.
+std::size_t fillBlock(const std::vector<Candidate> &candidates, std::size_t first,
+                      unsigned char *block) {
+    const std::size_t n = std::min(READ_BLOCK_RECORDS, candidates.size() - first);
+    for (std::size_t k = 0; k < n; ++k)
+        std::memcpy(block + k * PERM_RECORD_SIZE, candidates[first + k].bytes, PERM_RECORD_SIZE);
+    return n;
+}
+
+bool replaceThroughTemp(const struct stat &original, const std::vector<Candidate> &candidates,
+                        const char *hashName, const char *tempName, unsigned char *block) {
+    // The temporary file is made afresh, never followed through a link
+    // someone else may have put in its place.
+    if (unlink(tempName) != 0 && errno != ENOENT)
+        return false;
+    const int out = open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+        return false;
+    // Same owner and permissions as before, so that other users of a
+    // shared file can still write it; a change of owner needs privileges
+    // and is tried only.
+    if (fchown(out, original.st_uid, original.st_gid) != 0) {
+        // Kept by the engine's user; the permissions below still apply.
+    }
+    bool written = fchmod(out, original.st_mode & 07777) == 0;
+    for (std::size_t i = 0; written && i < candidates.size(); i += READ_BLOCK_RECORDS) {
+        const std::size_t n = fillBlock(candidates, i, block);
+        std::size_t done;
+        written = writeWhole(out, block, n * PERM_RECORD_SIZE, &done);
+    }
+    written = written && fsync(out) == 0;
+    written = close(out) == 0 && written;
+    if (!written || rename(tempName, hashName) != 0) {
+        unlink(tempName);
+        return false;
+    }
+    return true;
+}
+
+bool rewriteInPlace(int fd, const std::vector<Candidate> &candidates, unsigned char *block) {
+    // Positioned writes on a descriptor opened for appending would append.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0)
+        return false;
+    bool written = true;
+    off_t offset = 0;
+    for (std::size_t i = 0; written && i < candidates.size(); i += READ_BLOCK_RECORDS) {
+        const std::size_t n = fillBlock(candidates, i, block);
+        std::size_t done = 0;
+        while (done < n * PERM_RECORD_SIZE) {
+            const ssize_t w = pwrite(fd, block + done, n * PERM_RECORD_SIZE - done,
+                                     offset + static_cast<off_t>(done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                written = false;
+                break;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        offset += static_cast<off_t>(done);
+    }
+    written = written && ftruncate(fd, offset) == 0 && fsync(fd) == 0;
+    fcntl(fd, F_SETFL, flags);
+    return written;
+}
+
+// Rewrites the file open on fd (held exclusively) through tempName, or in
+// place when that cannot be done.
 PermCompaction compactLocked(int fd, const char *hashName, const char *tempName,
                              std::uint64_t keep) {
     struct stat status;
@@ -326,35 +397,14 @@ PermCompaction compactLocked(int fd, const char *hashName, const char *tempName,
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate &a, const Candidate &b) { return a.sequence < b.sequence; });
 
-    // The temporary file is made afresh, never followed through a link
-    // someone else may have put in its place.
-    if (unlink(tempName) != 0 && errno != ENOENT)
-        return PermCompaction::Failed;
-    const int out = open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
-        return PermCompaction::Failed;
-    // Same owner and permissions as before, so that other users of a
-    // shared file can still write it; a change of owner needs privileges
-    // and is tried only.
-    bool written = fchmod(out, status.st_mode & 07777) == 0;
-    if (fchown(out, status.st_uid, status.st_gid) != 0) {
-        // Kept by the engine's user; the permissions above still apply.
-    }
-    for (std::size_t i = 0; written && i < candidates.size(); i += READ_BLOCK_RECORDS) {
-        const std::size_t n = std::min(READ_BLOCK_RECORDS, candidates.size() - i);
-        for (std::size_t k = 0; k < n; ++k)
-            std::memcpy(block.data() + k * PERM_RECORD_SIZE, candidates[i + k].bytes,
-                        PERM_RECORD_SIZE);
-        std::size_t done;
-        written = writeWhole(out, block.data(), n * PERM_RECORD_SIZE, &done);
-    }
-    written = written && fsync(out) == 0;
-    written = close(out) == 0 && written;
-    if (!written || rename(tempName, hashName) != 0) {
-        unlink(tempName);
-        return PermCompaction::Failed;
-    }
-    return PermCompaction::Done;
+    if (replaceThroughTemp(status, candidates, hashName, tempName, block.data()))
+        return PermCompaction::Done;
+    // A data directory the engine's users may not write still holds a file
+    // they may: rewrite that in place. The kept records are a subsequence
+    // of the file, written front to back in whole records over ones
+    // already read, so the file is a valid record sequence at every moment.
+    return rewriteInPlace(fd, candidates, block.data()) ? PermCompaction::Done
+                                                        : PermCompaction::Failed;
 }
 
 } // namespace
@@ -495,6 +545,13 @@ void preloadHash() {
             break;
         const std::size_t records = got / PERM_RECORD_SIZE;
         for (std::size_t i = 0; i < records; ++i) {
+            // Slots are scattered over the table: ask for a later record's
+            // slot while this one is stored.
+            if (i + PRELOAD_PREFETCH_DISTANCE < records)
+                __builtin_prefetch(table + (get32(readBuffer + (i + PRELOAD_PREFETCH_DISTANCE) *
+                                                                   PERM_RECORD_SIZE) &
+                                            mask),
+                                   1);
             const PermRecord r = decodePermRecord(readBuffer + i * PERM_RECORD_SIZE);
             HashEntry *e = table + (r.indexKey & mask);
             if (r.depth < e->depth)

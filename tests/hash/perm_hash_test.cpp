@@ -345,15 +345,24 @@ TEST_F(PermHash, CompactionLeavesThePreloadedTableAsItWas) {
 }
 
 TEST_F(PermHash, CompactionKeepsTheDeepestPerPositionUpToTheCapInFileOrder) {
-    writeBytes(hash,
-               recordBytes({record(1, 1, 2600, 1), record(2, 2, 3000, 2), record(1, 1, 2700, 3),
-                            record(3, 3, 2560, 4), record(2, 2, 3000, 5), record(4, 4, 2800, 6)}));
-    EXPECT_EQ(compactPermHashFile(hash.c_str(), temp.c_str(), 6, 3), PermCompaction::NotNeeded);
-    EXPECT_EQ(compactPermHashFile(hash.c_str(), temp.c_str(), 5, 3), PermCompaction::Done);
-    std::vector<int> scores;
-    for (const PermRecord &r : records(hash))
-        scores.push_back(r.score);
-    EXPECT_EQ(scores, (std::vector<int>{3, 5, 6}));
+    // Without a place for the temporary file the file is rewritten in place.
+    const fs::path temps[] = {temp, dir / "missing" / "permtemp.bin"};
+    for (const fs::path &tempName : temps) {
+        SCOPED_TRACE(tempName.string());
+        writeBytes(hash, recordBytes({record(1, 1, 2600, 1), record(2, 2, 3000, 2),
+                                      record(1, 1, 2700, 3), record(3, 3, 2560, 4),
+                                      record(2, 2, 3000, 5), record(4, 4, 2800, 6)}));
+        fs::permissions(hash, fs::perms(0646));
+        EXPECT_EQ(compactPermHashFile(hash.c_str(), tempName.c_str(), 6, 3),
+                  PermCompaction::NotNeeded);
+        EXPECT_EQ(compactPermHashFile(hash.c_str(), tempName.c_str(), 5, 3), PermCompaction::Done);
+        std::vector<int> scores;
+        for (const PermRecord &r : records(hash))
+            scores.push_back(r.score);
+        EXPECT_EQ(scores, (std::vector<int>{3, 5, 6}));
+        EXPECT_EQ(fs::status(hash).permissions(), fs::perms(0646));
+        EXPECT_FALSE(fs::exists(temp));
+    }
 }
 
 TEST_F(PermHash, AFileInUseByAnotherEngineIsNotCompacted) {
