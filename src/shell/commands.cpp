@@ -14,6 +14,7 @@
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
+#include "search/settings.h"
 #include "search/time_control.h"
 #include "shell/bench.h"
 #include "shell/clock_settings.h"
@@ -23,6 +24,7 @@
 #include "shell/setup_text.h"
 #include "shell/suites.h"
 #include "shell/statistics.h"
+#include "shell/uci.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -56,6 +58,7 @@ const char *const helpText[] = {
     "                    seconds or in minutes:seconds",
     "st <seconds>        think at most <seconds> per move",
     "sd <plies>          search at most <plies> deep",
+    "search [specified|tuned|<setting> <value>] choose the search; alone: list settings",
     "easy                don't use the opponent thinking time",
     "hard                use it",
     "post                output main variations during search",
@@ -132,6 +135,12 @@ void closeGameLog() {
     } else {
         logClosePending = true;
     }
+}
+
+// A table request the common memory limit cut down.
+void reportTableLimit() {
+    output("table size reduced to fit: at most 4096 MBytes a table, %llu MBytes for all tables\n",
+           static_cast<unsigned long long>(tableMemoryLimit() >> 20));
 }
 
 void startSearchIfValid() {
@@ -259,6 +268,7 @@ void parse(char **words) {
             if (const char *arg = w.take())
                 answerPing(arg);
         } else if (c == "protover") {
+            noteXboardProtocol();
             w.take();
             printFeatures();
         } else if (c == "exit" && mode == MODE_ANALYZE) {
@@ -279,23 +289,25 @@ void parse(char **words) {
                 return;
             }
             bool wasSearching = pauseSearch();
+            bool reduced = false;
             if (c == "hash") {
-                allocHash(&mainHash, bytes);
+                reduced = allocHash(&mainHash, bytes);
                 output("main hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(mainHash.size >> 20),
                        static_cast<int>(mainHash.entries >> 10));
             } else if (c == "hashp") {
-                allocHash(&pawnHash, bytes);
+                reduced = allocHash(&pawnHash, bytes);
                 output("pawn hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(pawnHash.size >> 20),
                        static_cast<int>(pawnHash.entries >> 10));
             } else {
-                allocHash(&whiteHash, bytes);
-                allocHash(&blackHash, bytes);
+                reduced = allocHash(&whiteHash, bytes);
+                reduced |= allocHash(&blackHash, bytes);
                 output("piece hashtables set to %d MBytes, %d k Entrys each\n",
                        static_cast<int>(whiteHash.size >> 20),
                        static_cast<int>(whiteHash.entries >> 10));
             }
+            if (reduced) reportTableLimit();
             resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {
@@ -330,6 +342,13 @@ void parse(char **words) {
             }
             if (plies > DEFAULT_DEPTH_LIMIT / 256) plies = DEFAULT_DEPTH_LIMIT / 256;
             depthLimit = static_cast<int>(plies * 256);
+        } else if (c == "search") {
+            std::string arguments, reply;
+            while (const char *arg = w.take())
+                (arguments += arg) += ' ';
+            searchCommand(arguments, &reply);
+            output("%s", reply.c_str());
+            return;
         } else if (c == "white" || c == "black") {
             unPonder();
             stop();
@@ -347,9 +366,15 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            noteXboardProtocol();
             flags.xboardMode = true;
             unbufferOutput();
             printBanner();
+        } else if (c == "uci" && uciMaySwitch()) {
+            // The rest of the run speaks UCI; the console loop hands it
+            // the input from the next line on.
+            enterUci();
+            return;
         } else if (c == "analyze") {
             unPonder();
             mode = MODE_ANALYZE;
