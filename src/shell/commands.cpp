@@ -137,6 +137,12 @@ void closeGameLog() {
     }
 }
 
+// A table request the common memory limit cut down.
+void reportTableLimit() {
+    output("table size reduced to fit: at most 4096 MBytes a table, %llu MBytes for all tables\n",
+           static_cast<unsigned long long>(tableMemoryLimit() >> 20));
+}
+
 void startSearchIfValid() {
     if (!positionInvalid) start();
 }
@@ -283,23 +289,25 @@ void parse(char **words) {
                 return;
             }
             bool wasSearching = pauseSearch();
+            bool reduced = false;
             if (c == "hash") {
-                allocHash(&mainHash, bytes);
+                reduced = allocHash(&mainHash, bytes);
                 output("main hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(mainHash.size >> 20),
                        static_cast<int>(mainHash.entries >> 10));
             } else if (c == "hashp") {
-                allocHash(&pawnHash, bytes);
+                reduced = allocHash(&pawnHash, bytes);
                 output("pawn hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(pawnHash.size >> 20),
                        static_cast<int>(pawnHash.entries >> 10));
             } else {
-                allocHash(&whiteHash, bytes);
-                allocHash(&blackHash, bytes);
+                reduced = allocHash(&whiteHash, bytes);
+                reduced |= allocHash(&blackHash, bytes);
                 output("piece hashtables set to %d MBytes, %d k Entrys each\n",
                        static_cast<int>(whiteHash.size >> 20),
                        static_cast<int>(whiteHash.entries >> 10));
             }
+            if (reduced) reportTableLimit();
             resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {

@@ -21,6 +21,7 @@
 #include "hash/keys.h"
 #include "hash/tables.h"
 #include "search/options.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/line_reader.h"
@@ -46,22 +47,28 @@ void readStartUpFiles() {
         std::fclose(cpuinfo);
     }
     setConfigDefaults();
-    if (std::FILE *config = std::fopen(configFileName(), "r")) {
-        readConfig(config);
+    const char *configName = configFileName();
+    if (std::FILE *config = std::fopen(configName, "r")) {
+        // Standard output belongs to the protocol: problems go to the error stream.
+        for (const std::string &problem : readConfig(config))
+            std::fprintf(stderr, "kelvo: %s: %s\n", configName, problem.c_str());
         std::fclose(config);
     }
 }
 
+void reportReducedTables() {
+    std::fprintf(stderr,
+                 "kelvo: table sizes reduced: all tables together may take at most %llu MBytes\n",
+                 static_cast<unsigned long long>(tableMemoryLimit() >> 20));
+}
+
 void allocateTables() {
     const TableSizes &s = configuredSizes;
-    mainHash.size = static_cast<std::uint32_t>(s.mainBytes);
-    pawnHash.size = static_cast<std::uint32_t>(s.pawnBytes);
-    whiteHash.size = static_cast<std::uint32_t>(s.pieceBytes);
-    blackHash.size = whiteHash.size;
-    allocHash(&mainHash, s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST);
-    allocHash(&pawnHash, s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST);
-    allocHash(&whiteHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
-    allocHash(&blackHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    const bool reduced = allocAllTables(s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST,
+                                        s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST,
+                                        s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    if (reduced)
+        reportReducedTables();
 }
 
 bool inputIsPipeOrSocket() {
@@ -76,6 +83,8 @@ void chooseConsoleMode() {
     flags.xboardMode = true;
     unbufferOutput();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    if (isatty(0))
+        greetTerminal();
 }
 
 void handleLineEnd(LineReader::Result result) {
