@@ -17,6 +17,9 @@
 Move mList[MAX_MOVES];
 Move *eList = mList;
 std::atomic<bool> positionInvalid{false};
+void (*shownPositionHook)() = nullptr;
+void (*ponderStartHook)() = nullptr;
+void (*ponderHitHook)() = nullptr;
 
 namespace {
 
@@ -65,6 +68,8 @@ void startPondering() {
     ponderMoveOld = assumed;
     insertRep(&board);
     ponderListLength = legalMoves(ponderList);
+    if (ponderStartHook)
+        ponderStartHook();
     pondering = true;
     t1 = 0;
     t0 = 0;
@@ -73,7 +78,11 @@ void startPondering() {
 
 } // namespace
 
-void refreshMoveList() { eList = mList + legalMoves(mList); }
+void refreshMoveList() {
+    eList = mList + legalMoves(mList);
+    if (shownPositionHook)
+        shownPositionHook();
+}
 
 void installSetUpHook() { afterSetUpHook = moveListAfterSetUp; }
 
@@ -121,6 +130,8 @@ void inputMove(const char *text) {
             if (stopped() && !searchFini) start();
             std::copy(ponderList, ponderList + ponderListLength, mList);
             eList = mList + ponderListLength;
+            if (ponderHitHook)
+                ponderHitHook();
             return;
         }
         // Ponder miss: take the assumed reply back, make the real one.

@@ -8,8 +8,9 @@
 
 #include "board/fen.h"
 #include "control/engine.h"
-#include "display/thinking.h"
 #include "control/input_move.h"
+#include "display/screen.h"
+#include "display/thinking.h"
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
@@ -77,6 +78,7 @@ void printBanner() {
 
 [[noreturn]] void printHelpAndExit() {
     stop();
+    leaveScreen();
     for (const char *line : helpText) {
         std::fputs(line, stdout);
         std::fputc('\n', stdout);
@@ -157,6 +159,7 @@ void closePendingLog() {
 
 [[noreturn]] void quitEngine() {
     stop();
+    leaveScreen();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -321,6 +324,7 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            leaveScreen();
             flags.xboardMode = true;
             unbufferOutput();
             printBanner();
