@@ -46,15 +46,13 @@ std::uint64_t elapsed() { return searchTime() - stats.searchStart; }
 // Book step: a book move within bookLimit of the best book score, chosen
 // at random among those. Returns false when the book has nothing.
 bool playFromBook() {
-    if (flags.noBook || !rootHooks.bookMoves)
-        return false;
+    if (flags.noBook || !rootHooks.bookMoves) return false;
     Move book[MAX_MOVES];
     const Move *end = rootHooks.bookMoves(book);
     const int count = static_cast<int>(end - book);
     if (count <= 0) return false;
     float bestScore = -ROOT_BOUND;
-    for (int i = 0; i < count; i++)
-        bestScore = std::max(bestScore, book[i].score);
+    for (int i = 0; i < count; i++) bestScore = std::max(bestScore, book[i].score);
     // Terminates: the move with the best score always qualifies, and when
     // every score is below -128 so does every move.
     const Move *pick;

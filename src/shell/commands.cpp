@@ -8,9 +8,9 @@
 
 #include "board/fen.h"
 #include "control/engine.h"
-#include "control/input_move.h"
 #include "display/screen.h"
 #include "display/thinking.h"
+#include "control/input_move.h"
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"

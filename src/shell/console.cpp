@@ -140,8 +140,7 @@ bool addLineChar(LineBuffer *line, char c) {
         line->buf[line->length] = 0;
         return true;
     }
-    if (c == '\n')
-        return true;
+    if (c == '\n') return true;
     line->buf[line->length++] = c;
     line->buf[line->length] = 0;
     return false;

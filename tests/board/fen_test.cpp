@@ -103,16 +103,16 @@ TEST_F(Fen, RejectedTextSetsUpTheInitialPosition) {
         "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", // bad digit
         "rnbqkbnr/pppppppp/0/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
         "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", // bad letter
-        "",                                                     // nothing at all
-        "8/8/8/8/8/8/8/4K3 w - -",                              // no black king
-        "4k3/8/8/8/8/8/8/8 w - -",                              // no white king
-        "4k3/8/8/8/8/8/8/3KK3 w - -",                           // two white kings
-        "QQQQkQQQ/QQQQQQQQ/Q7/8/8/8/8/4K3 w - -",               // sixteen queens
-        "P3k3/8/8/8/8/8/8/4K3 w - -",                           // pawn on the eighth rank
-        "4k3/8/8/8/8/8/8/p3K3 w - -",                           // pawn on the first rank
-        "4k4/8/8/8/8/8/8/4K3 w - -",                            // nine files
-        "4k3/8/8/8/8/8/8/4K3R w - -",                           // a piece on a ninth file
-        "4k3/8/8/8/8/8/8/8/4K3 w - -",                          // nine ranks
+        "",                                                    // nothing at all
+        "8/8/8/8/8/8/8/4K3 w - -",                             // no black king
+        "4k3/8/8/8/8/8/8/8 w - -",                             // no white king
+        "4k3/8/8/8/8/8/8/3KK3 w - -",                          // two white kings
+        "QQQQkQQQ/QQQQQQQQ/Q7/8/8/8/8/4K3 w - -",              // sixteen queens
+        "P3k3/8/8/8/8/8/8/4K3 w - -",                          // pawn on the eighth rank
+        "4k3/8/8/8/8/8/8/p3K3 w - -",                          // pawn on the first rank
+        "4k4/8/8/8/8/8/8/4K3 w - -",                           // nine files
+        "4k3/8/8/8/8/8/8/4K3R w - -",                          // a piece on a ninth file
+        "4k3/8/8/8/8/8/8/8/4K3 w - -",                         // nine ranks
         "4k3/8/8/8/8/8/8/4K3/ w - -",
     };
     for (const char *fen : cases) {
