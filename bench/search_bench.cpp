@@ -3,15 +3,17 @@
 //
 //   kelvo-bench --benchmark_filter=Search
 //
-// SearchBenchPositions searches the 34 positions to a fixed depth; its
-// node count (moves made by both searches) is the search's signature and
-// must not change with changes meant to keep the search as it is. Its nps
-// leaves out the emptying of the main table that starts every search.
+// SearchBenchPositions searches the 34 positions to a fixed depth with the
+// routine of the engine's "bench 5"; its node count (moves made by both
+// searches, exact in the label) is the search's signature and must not
+// change with changes meant to keep the search as it is. Its nps leaves
+// out the emptying of the main table that starts every search.
 // HardBudgetOverrun gives each position a hard budget and reports the
 // worst and the mean time by which the search ended after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 
 #include "board/fen.h"
 #include "eval/eval_tables.h"
@@ -22,11 +24,13 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/time_control.h"
+#include "shell/bench.h"
 
 namespace {
 
-// Five plies: about a second in all on a current core.
-constexpr int BENCH_DEPTH = 5 * 256;
+// Five plies: about a second in all on a current core; the same search as
+// the engine's "bench 5".
+constexpr int BENCH_PLIES = 5;
 
 void prepareEngine() {
     static bool ready = false;
@@ -44,23 +48,14 @@ void prepareEngine() {
 
 void SearchBenchPositions(benchmark::State &state) {
     prepareEngine();
-    t0 = 0;
-    t1 = 0;
-    std::uint64_t nodes = 0, searching = 0;
-    for (auto _ : state) {
-        nodes = 0;
-        searching = 0;
-        for (const char *fen : benchPos) {
-            importEPD(fen);
-            searchm(BENCH_DEPTH);
-            // The rate counts the search proper, as the bench command does:
-            // from the end of the table preparation to the answer.
-            searching += searchTime() - stats.preloadDone;
-            nodes += stats.searchMoves + stats.quiesceMoves;
-        }
-    }
-    state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["nps"] = static_cast<double>(nodes) * 1e6 / static_cast<double>(searching);
+    FixedDepthTotals totals;
+    for (auto _ : state)
+        totals = runFixedDepthBench(BENCH_PLIES, nullptr);
+    // The label carries the exact figure that "bench 5" prints.
+    state.SetLabel("nodes " + std::to_string(totals.nodes));
+    state.counters["nodes"] = static_cast<double>(totals.nodes);
+    state.counters["nps"] = static_cast<double>(totals.nodes) * 1e6 /
+                            static_cast<double>(totals.micros ? totals.micros : 1);
 }
 BENCHMARK(SearchBenchPositions)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

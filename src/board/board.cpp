@@ -21,6 +21,7 @@ void clearBoard(Board *b) {
     b->castleFlags = 0;
     b->sideToMove = 1;
     b->halfmoveClock = 0;
+    b->firstMoveNumber = 1;
     b->mainKey = 0;
     b->pawnKey = 0;
     b->whitePieceKey = 0;

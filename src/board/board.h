@@ -68,8 +68,10 @@ struct Move {
 };
 static_assert(sizeof(Move) == 16, "move records are 16 bytes");
 
-// Room every move buffer provides.
-inline constexpr int MAX_MOVES = 256;
+// Room every move buffer provides. A side's moves never exceed the bound
+// the position reader enforces (every pawn counted as a future queen), so
+// no generator can run past the end.
+inline constexpr int MAX_MOVES = 512;
 
 struct UndoEntry {
     Move move;
@@ -79,9 +81,11 @@ struct UndoEntry {
     std::int32_t halfmoveClock;
 };
 
+inline constexpr int PIECE_LIST_SIZE = 15;
+
 struct PieceList {
     std::int32_t count;
-    std::int32_t squares[15];
+    std::int32_t squares[PIECE_LIST_SIZE];
 };
 
 // The search line is at most this many plies above its root.
@@ -109,6 +113,9 @@ struct Board {
     std::uint32_t castleFlags;
     std::int32_t sideToMove;
     std::int32_t halfmoveClock;
+    // Move number of the set-up position, as its FEN text gave it (1 when
+    // the text had none); only move texts read it.
+    std::int32_t firstMoveNumber;
     std::uint64_t mainKey;
     std::uint64_t pawnKey;
     std::uint64_t whitePieceKey;
@@ -132,3 +139,11 @@ void unmovePiece(Board *b, int at, int back, int captured);
 
 // Number of moves made since the last set-up (undo entries above the base).
 inline int gamePlies(const Board *b) { return static_cast<int>(b->undoTop - b->undoStack); }
+// Number of the move the side to move is about to make, counted from the
+// move number of the set-up position.
+inline int fullMoveNumber(const Board *b) {
+    const int plies = gamePlies(b);
+    // The side to move at the set-up: it changes with every ply.
+    const bool blackBegan = (plies % 2 == 0) == (b->sideToMove < 0);
+    return b->firstMoveNumber + (plies + (blackBegan ? 1 : 0)) / 2;
+}

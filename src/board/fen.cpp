@@ -3,6 +3,7 @@
 #include "board/fen.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "eval/eval.h"
 #include "movegen/attacks.h"
@@ -12,8 +13,10 @@ void (*loadBookHook)() = nullptr;
 
 namespace {
 
-// Most pieces one code may have: the size of a piece list.
-constexpr int MAX_PIECES_OF_A_CODE = 15;
+// Most moves one piece of a kind can have on an empty board (index
+// code - 1: rook, bishop, queen, knight, pawn, king). A pawn may promote,
+// so it counts as the queen it may become; the king's includes castling.
+constexpr int MOST_MOVES_OF_KIND[6] = {14, 13, 27, 8, 27, 10};
 
 struct PlacedPiece {
     int square;
@@ -96,18 +99,35 @@ bool readPlacement(const char *&p, ParsedPosition &pos) {
     return true;
 }
 
-// Piece counts the board's lists and generators rely on.
+// Piece counts the board's lists and generators rely on, now and after
+// any sequence of moves: captures only remove pieces, and a promotion
+// turns a pawn into another kind, so each colour's list of a kind must
+// have room for all its pawns besides, and the most moves the colour could
+// ever have, every pawn promoted to a queen, must fit a move list.
 bool placementIsSound(const ParsedPosition &pos) {
     int perCode[13] = {};
     for (int i = 0; i < pos.pieceCount; i++) {
         const PlacedPiece &piece = pos.pieces[i];
-        if (++perCode[piece.code + 6] > MAX_PIECES_OF_A_CODE)
-            return false;
+        perCode[piece.code + 6]++;
         int rank = rankOf(piece.square);
         if ((piece.code == PAWN || piece.code == -PAWN) && (rank == 0 || rank == 7))
             return false;
     }
-    return perCode[KING + 6] == 1 && perCode[-KING + 6] == 1;
+    if (perCode[KING + 6] != 1 || perCode[-KING + 6] != 1)
+        return false;
+    for (int colour : {1, -1}) {
+        const int pawns = perCode[colour * PAWN + 6];
+        int mostMoves = 0;
+        for (int kind = ROOK; kind <= KING; kind++) {
+            const int count = perCode[colour * kind + 6];
+            if (kind != KING && count + (kind == PAWN ? 0 : pawns) > PIECE_LIST_SIZE)
+                return false;
+            mostMoves += count * MOST_MOVES_OF_KIND[kind - 1];
+        }
+        if (mostMoves > MAX_MOVES)
+            return false;
+    }
+    return true;
 }
 
 void readCastling(const char *&p, ParsedPosition &pos) {

@@ -9,8 +9,9 @@ inline constexpr const char *INITIAL_POSITION =
 // Sets up the position of the first four fields of the text. Returns 0, or
 // 1 when the text describes no legal set-up (a bad placement character, a
 // placement past eight ranks or files, not exactly one king a side, more
-// than 15 pieces of a code, a pawn on the first or last rank, the side not
-// to move in check); the board is then the initial position. Castling
+// pieces than the piece lists and move lists could hold after promotions,
+// a pawn on the first or last rank, the side not to move in check); the
+// board is then the initial position. Castling
 // rights without king and rook on their squares, and an en-passant square
 // without the pawn that just passed it, are dropped.
 int importEPD(const char *text);

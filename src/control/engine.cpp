@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "board/make_move.h"
+#include "control/gui_clock.h"
+#include "control/input_move.h"
+#include "search/options.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/time_control.h"
@@ -93,6 +96,10 @@ void start() {
         setTC();
     }
     rootSideToMove = board.sideToMove;
+    // Cleared here as well as by the search, so that a stop right after
+    // this request never sees the previous search's result as this one's.
+    rootResultReady = false;
+    moveNowRequest = false;
     searchState = SearchState::pending;
     searchingCond.notify_all();
 }
@@ -107,10 +114,16 @@ void stopSearchThread(bool cancelPending) {
         }
         searchingCond.wait(lock, [] { return searchState != SearchState::pending; });
     }
+    // A stop that keeps the result lets the search finish a root move
+    // first; the root search itself stops as soon as it has one.
+    if (!cancelPending)
+        moveNowRequest = true;
     while (searchState == SearchState::running) {
-        stopSearch = true;
+        if (cancelPending || rootResultReady)
+            stopSearch = true;
         searchingCond.wait_for(lock, STOP_REPEAT_INTERVAL);
     }
+    moveNowRequest = false;
 }
 } // namespace
 
@@ -118,10 +131,13 @@ void stop() { stopSearchThread(true); }
 void stopKeepingResult() { stopSearchThread(false); }
 
 void clockStep() {
-    if (stopped())
+    if (stopped()) {
+        applyGuiClock(board.sideToMove);
         setTC();
-    else
+    } else {
+        applyGuiClock(rootSideToMove);
         setTCForSide(rootSideToMove);
+    }
 }
 
 bool stopped() {
@@ -134,6 +150,21 @@ bool takeFinishedSearch() {
     if (!searchFini || searchState != SearchState::idle) return false;
     searchFini = false;
     return true;
+}
+
+bool pauseSearch() {
+    bool wasSearching = !stopped();
+    stopKeepingResult();
+    return wasSearching;
+}
+
+void resumeSearch(bool wasSearching) {
+    if (!wasSearching || positionInvalid)
+        return;
+    if (mode == MODE_ANALYZE || pondering) {
+        searchFini = false;
+        start();
+    }
 }
 
 void unPonder() {

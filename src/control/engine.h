@@ -59,6 +59,12 @@ void clockStep();
 // Takes a finished search: true when searchFini was set and the thread is
 // idle; clears searchFini. The caller may then read the results.
 bool takeFinishedSearch();
+// For a command that needs the search thread idle (a table change): stops
+// the search keeping its result, so that the console loop plays it when the
+// engine was thinking on its own move. Returns whether a search ran;
+// resumeSearch then starts analysis or pondering again.
+bool pauseSearch();
+void resumeSearch(bool wasSearching);
 // Ends a ponder search and takes the assumed reply back.
 void unPonder();
 

@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "control/engine.h"
+#include "control/gui_clock.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/options.h"
@@ -27,6 +28,10 @@ namespace {
 // takes the board, so that a hit can refresh mList without touching it.
 Move ponderList[MAX_MOVES];
 int ponderListLength = 0;
+
+// Plies of the game since the set-up in the position mList belongs to; the
+// board's own count is the search's to change while a search runs.
+int shownGamePlies = 0;
 
 int legalMoves(Move *out) {
     // Fresh check marks of the side to move, so the generator flags checks.
@@ -80,6 +85,7 @@ void startPondering() {
 
 void refreshMoveList() {
     eList = mList + legalMoves(mList);
+    shownGamePlies = gamePlies(&board);
     if (shownPositionHook)
         shownPositionHook();
 }
@@ -101,11 +107,13 @@ void makeGameMove(const Move &m) {
 // move and, unless in force mode, the engine's answer.
 static void answerTypedMove(const Move &typed, const char *text) {
     if (!roomForGameMove()) {
-        output("\nillegal move (game too long): %s\n", text);
+        output("Illegal move (game too long): %s\n", text);
         return;
     }
     makeGameMove(typed);
     refreshMoveList();
+    if (mode != MODE_FORCE)
+        applyGuiClock(board.sideToMove);
     setTC();
     computerTurn = true;
     if (mode != MODE_FORCE) start();
@@ -114,7 +122,7 @@ static void answerTypedMove(const Move &typed, const char *text) {
 void inputMove(const char *text) {
     Move typed{};
     if (positionInvalid || !findTypedMove(text, &typed)) {
-        output("\nillegal move: %s\n", text);
+        output("Illegal move: %s\n", text);
         return;
     }
     if (!flags.xboardMode) output("\nmove %s accepted\n", text);
@@ -130,6 +138,7 @@ void inputMove(const char *text) {
             if (stopped() && !searchFini) start();
             std::copy(ponderList, ponderList + ponderListLength, mList);
             eList = mList + ponderListLength;
+            ++shownGamePlies;
             if (ponderHitHook)
                 ponderHitHook();
             return;
@@ -167,7 +176,7 @@ void handleSearchEnd() {
     const Move *chosen = isEmptyMove(returnMove) ? nullptr : listedMove(returnMove);
     if (!chosen && eList > mList) chosen = mList;
     if (!chosen) {
-        output("game has ended.");
+        output("game has ended.\n");
         if (m == MODE_PLAY) computerTurn = false;
         return;
     }
@@ -186,4 +195,46 @@ void handleSearchEnd() {
         if (searchedMove) startPondering();
         computerTurn = false;
     }
+}
+
+namespace {
+
+// The clock step of a ply that is taken back: the side that made it has
+// that move to make again in its period.
+void giveBackPeriodMove(int side) {
+    const int slot = side + 1;
+    const int perPeriod = initMoves[slot];
+    int left = movesRemaining[slot] + 1;
+    // The ply had started a new period: it is the last one of the old.
+    if (perPeriod > 0 && left > perPeriod)
+        left = 1;
+    movesRemaining[slot] = left;
+}
+
+} // namespace
+
+bool takeBackMoves(int plies) {
+    if (plies <= 0 || positionInvalid || shownGamePlies < plies)
+        return false;
+    unPonder();
+    // Whatever runs was searching a position that no longer comes.
+    computerTurn = false;
+    stop();
+    searchFini = false;
+    for (int i = 0; i < plies; ++i) {
+        deleteRep(&board);
+        board.sideToMove = -board.sideToMove;
+        undoMove(&board);
+        giveBackPeriodMove(board.sideToMove);
+    }
+    refreshMoveList();
+    if (mode == MODE_ANALYZE)
+        start();
+    return true;
+}
+
+bool enginesMovePending() {
+    const int m = mode;
+    const bool engineToMove = (m == MODE_PLAY && computerTurn) || m == MODE_AUTO;
+    return engineToMove && !pondering && (searchFini || !stopped());
 }

@@ -43,5 +43,15 @@ void inputMove(const char *text);
 // Makes a move of the game on board: doMove, side flip, repetition entry.
 void makeGameMove(const Move &m);
 
+// Takes back the last `plies` moves of the game (undo 1, remove 2): a
+// running or ponder search is stopped and its result dropped, and analysis
+// goes on from the position before them. False, with nothing changed,
+// when the game since the last set-up has fewer moves.
+bool takeBackMoves(int plies);
+
+// True while the engine owes a move: it thinks on its own move, or has
+// finished and the console loop has not played the move yet.
+bool enginesMovePending();
+
 // Console loop's end-of-search handling; call every turn of the loop.
 void handleSearchEnd();

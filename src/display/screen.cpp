@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/node_browser.h"
@@ -145,6 +146,21 @@ void layOut() {
     printNode(nodeWnd);
 }
 
+// Sequences that terminals send for keypad Enter, Home and End whether or
+// not their terminal description names them.
+void addCommonKeys() {
+    const struct {
+        const char *sequence;
+        int key;
+    } keys[] = {
+        {"\033OM", KEY_ENTER}, {"\033[1~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+        {"\033[4~", KEY_END},  {"\033[F", KEY_END},   {"\033OF", KEY_END},
+    };
+    for (const auto &k : keys)
+        if (key_defined(k.sequence) <= 0)
+            define_key(k.sequence, k.key);
+}
+
 void runInputLine() {
     char line[INPUT_SIZE];
     std::memcpy(line, input, inputLength + 1);
@@ -156,16 +172,12 @@ void runInputLine() {
 // The book keys change the book that a search may be reading: the search
 // stops first (the engine's own move is kept and played), and analysis
 // starts again afterwards.
-void changeBook(void (*change)(), const char *reply) {
-    if (!change) {
-        hooks.say("no opening book");
-        return;
-    }
+void changeBook(bool (*change)(std::string *message), const char *reply) {
     const bool analysing = mode == MODE_ANALYZE && !stopped();
     unPonder();
     stopKeepingResult();
-    change();
-    hooks.say(reply);
+    std::string message;
+    hooks.say(change(&message) ? reply : message.c_str());
     copyBoard();
     if (analysing && !positionInvalid) {
         searchFini = false;
@@ -193,10 +205,10 @@ void handleKey(int key) {
         downNode();
         return;
     case KEY_HOME:
-        changeBook(hooks.addPosition, "position added");
+        changeBook(addPos, "position added");
         return;
     case KEY_END:
-        changeBook(hooks.deletePosition, "position deleted");
+        changeBook(delPos, "position deleted");
         return;
     case KEY_BACKSPACE:
     case DELETE_CHAR:
@@ -292,6 +304,7 @@ bool startScreen(const ScreenHooks &screenHooks) {
     }
     noecho();
     keypad(stdscr, TRUE);
+    addCommonKeys();
     halfdelay(HALF_DELAY_TENTHS);
     set_escdelay(ESCAPE_DELAY_MS);
     active = true;

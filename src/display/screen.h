@@ -24,9 +24,6 @@ struct ScreenHooks {
     void (*readResponse)(char *out, std::size_t size);
     // Ends the engine (an interrupt or hang-up arrived).
     [[noreturn]] void (*quit)();
-    // Adds the shown position to the opening book, or deletes it.
-    void (*addPosition)();
-    void (*deletePosition)();
 };
 
 // Opens the screen when standard input and output are both terminals and

@@ -1,6 +1,7 @@
 #include "display/thinking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -141,6 +142,19 @@ bool probeLineMove(const Board *b, Move *m) {
     return true;
 }
 
+// GUIs read a score of 100000 + N as a mate in N moves and -100000 - N as
+// being mated in N; other scores are centipawns.
+constexpr double GUI_MATE_SCORE = 100000.0;
+
+double guiScore(float score) {
+    if (score > MATE_BOUND)
+        return GUI_MATE_SCORE + std::round(MATING_OFFSET - score);
+    if (score < -MATE_BOUND)
+        return -GUI_MATE_SCORE - std::round(score - MATED_SCORE);
+    // A draw found on the losing side's turn comes back as -0.
+    return score == 0.0f ? 0.0 : 100.0 * score;
+}
+
 } // namespace
 
 void formatScore(float score, char *text, std::size_t size) {
@@ -195,7 +209,8 @@ void line2str(const Move *first, char *out, std::size_t outSize) {
         char moveText[MOVE_TEXT_SIZE];
         shortMoveText(b, &m, list, end, moveText);
         undoMove(b);
-        if (b->sideToMove == 1) text.append("%d. ", gamePlies(b) / 2 + 1);
+        if (b->sideToMove == 1)
+            text.append("%d. ", fullMoveNumber(b));
         text.append("%s", moveText);
 
         doMove(b, &m);
@@ -243,7 +258,7 @@ void postLines() {
             // One write, so that the line never mixes with the console
             // thread's replies.
             int length = std::snprintf(report, sizeof report, "%2d %5.0f %8.0f %12lld %s\n",
-                                       depth / DEPTH_UNITS_PER_PLY, 100.0 * score,
+                                       depth / DEPTH_UNITS_PER_PLY, guiScore(score),
                                        elapsed / MICROS_PER_CENTISECOND,
                                        static_cast<long long>(nodes), lineText);
             if (length > 0)

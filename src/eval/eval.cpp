@@ -366,6 +366,8 @@ void dumpTables(const Board *b) {
 
 } // namespace
 
+std::atomic<bool> evalDumpWanted{false};
+
 void eval(Board *b) {
     b->undoTop->move.score = 0;
 
@@ -401,5 +403,6 @@ void eval(Board *b) {
     tradeIncentive(b, whiteUnits, blackUnits);
     quantise(b);
     addRootScore(b);
-    dumpTables(b);
+    if (evalDumpWanted.load(std::memory_order_relaxed))
+        dumpTables(b);
 }

@@ -12,8 +12,10 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/move_order.h"
 #include "search/options.h"
 #include "search/search.h"
+#include "search/settings.h"
 #include "search/sort.h"
 #include "search/time_control.h"
 
@@ -26,6 +28,9 @@ float bookLimit = 0.25f;
 RootSearchHooks rootHooks{};
 Move rootMoveList[MAX_MOVES];
 int rootMoveCount = 0;
+std::atomic<bool> moveNowRequest{false};
+std::atomic<bool> rootResultReady{false};
+std::atomic<std::int32_t> currentRootMove{0};
 
 namespace {
 
@@ -44,22 +49,30 @@ bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
 std::uint64_t elapsed() { return searchTime() - stats.searchStart; }
 
 // Book step: a book move within bookLimit of the best book score, chosen
-// at random among those. Returns false when the book has nothing.
+// at random among those. Returns false when the book has nothing. Analysis
+// asks for the engine's judgement, so it never plays from the book.
 bool playFromBook() {
-    if (flags.noBook || !rootHooks.bookMoves) return false;
+    if (flags.noBook || !rootHooks.bookMoves || mode == MODE_ANALYZE)
+        return false;
     Move book[MAX_MOVES];
     const Move *end = rootHooks.bookMoves(book);
-    const int count = static_cast<int>(end - book);
+    // A score that is not a number can be neither best nor near it.
+    int count = 0;
+    for (const Move *m = book; m < end; m++)
+        if (!std::isnan(m->score))
+            book[count++] = *m;
     if (count <= 0) return false;
-    float bestScore = -ROOT_BOUND;
-    for (int i = 0; i < count; i++) bestScore = std::max(bestScore, book[i].score);
-    // Terminates: the move with the best score always qualifies, and when
-    // every score is below -128 so does every move.
-    const Move *pick;
-    do {
-        pick = &book[std::rand() % count];
-    } while (pick->score < bestScore - bookLimit);
-    returnMove = *pick;
+    float bestScore = book[0].score;
+    for (int i = 1; i < count; i++)
+        bestScore = std::max(bestScore, book[i].score);
+    // Choose among the candidates themselves rather than drawing until one
+    // qualifies: the best move is always a candidate, whatever the scores
+    // (mate values far below -128 included), so the choice always ends.
+    int candidates = 0;
+    for (int i = 0; i < count; i++)
+        if (book[i].score >= bestScore - bookLimit)
+            book[candidates++] = book[i];
+    returnMove = book[std::rand() % candidates];
     return true;
 }
 
@@ -126,6 +139,24 @@ void findPonderMove(Board *b) {
     undoMove(b);
 }
 
+// The soft budget of the running search: the standard one, or a share of
+// it, and with careful timing twice that while the best move has changed
+// in the iteration; never past the hard budget.
+std::uint64_t softBudget(bool bestChanged) {
+    const std::uint64_t soft = t0.load(std::memory_order_relaxed);
+    const SearchParams &p = searchParams;
+    if (soft == 0 || (p.timeUse == 100 && !p.timeCare))
+        return soft;
+    std::uint64_t budget = soft / 100 * static_cast<std::uint64_t>(p.timeUse);
+    if (p.timeCare && bestChanged)
+        budget *= 2;
+    // Leave the last quarter of the hard budget to iterations in trouble.
+    const std::uint64_t hard = t1.load(std::memory_order_relaxed);
+    if (hard != 0 && budget > hard / 4 * 3)
+        budget = hard / 4 * 3;
+    return budget;
+}
+
 void postLines() {
     if (rootHooks.postLines) rootHooks.postLines();
 }
@@ -141,6 +172,7 @@ void searchm(int maxDepth) {
     // 2.
     solutionTime = 0;
     solutionMoves = 0;
+    rootResultReady = false;
     stopSearch = false;
     ponderMove = Move{};
     returnMove = Move{};
@@ -153,6 +185,9 @@ void searchm(int maxDepth) {
     stats.hashMoves = 0;
     stats.upperInWindow = 0;
     stats.lowerInWindow = 0;
+    activateSettings();
+    clearOrderTables();
+    const SearchParams &params = searchParams;
 
     // 3. The side that has just moved must not be in check.
     const int side = b->sideToMove;
@@ -188,16 +223,32 @@ void searchm(int maxDepth) {
     stats.iterationDepth = FIRST_ITERATION_DEPTH;
     SolutionWatch watch;
     bool firstIteration = true;
+    bool widened = false;
+    const int verify = params.nullVerify ? 1 : 0;
     while (maxDepth >= FIRST_ITERATION_DEPTH) {
         // 8. One iteration over the root moves, each with the window
-        // (alpha, 128): no aspiration.
+        // (alpha, 128), or, with an aspiration width, first with a window
+        // around the last iteration's score: a move that fails high is
+        // searched again with the open bound, an iteration where every
+        // move fails low is searched again with the open window.
         stats.bestRootScore = -MATE_SCORE;
         b->plyLimit = b->undoTop + ROOT_PLY_LIMIT;
-        float alpha = -ROOT_BOUND;
+        float windowLow = -ROOT_BOUND, windowHigh = ROOT_BOUND;
+        const float last = stats.previousRootScore;
+        if (params.aspiration > 0 && !firstIteration && !widened && std::fabs(last) < ROOT_BOUND) {
+            const float width = static_cast<float>(params.aspiration) * NULL_WINDOW;
+            windowLow = std::max(-ROOT_BOUND, last - width);
+            windowHigh = std::min(ROOT_BOUND, last + width);
+        }
+        widened = false;
+        float alpha = windowLow;
         bool scored = false;
+        bool bestChanged = false;
+        int tried = 0;
         for (int i = 0; i < count;) {
             stats.rootMoveIndex = i;
             const Move m = list[i];
+            currentRootMove.store(packRootMove(m), std::memory_order_relaxed);
             ++stats.searchMoves;
             doMove(b, &m);
             if (inCheck(b, side)) {
@@ -207,15 +258,31 @@ void searchm(int maxDepth) {
                 continue;
             }
             b->sideToMove = -side;
-            const float v =
-                -search(b, maxNullMove, 1, -ROOT_BOUND, -alpha, stats.iterationDepth - ONE_PLY);
+            const int childDepth = stats.iterationDepth - ONE_PLY;
+            float v;
+            if (params.pvs && tried > 0) {
+                v = -search(b, maxNullMove, verify, -alpha - NULL_WINDOW, -alpha, childDepth);
+                if (v > alpha && !stopped())
+                    v = -search(b, maxNullMove, verify, -windowHigh, -alpha, childDepth);
+            } else {
+                v = -search(b, maxNullMove, verify, -windowHigh, -alpha, childDepth);
+            }
+            if (v >= windowHigh && windowHigh < ROOT_BOUND && !stopped()) {
+                windowHigh = ROOT_BOUND;
+                v = -search(b, maxNullMove, verify, -windowHigh, -alpha, childDepth);
+            }
             b->sideToMove = side;
             undoMove(b);
+            tried++;
 
-            // A move whose search was aborted has no score.
+            // A move whose search was aborted has no score, nor has one
+            // that failed low against an aspiration window.
             int position = i;
             bool mateFound = false;
-            if (v > stats.bestRootScore && !stopped()) {
+            if (v > stats.bestRootScore && !stopped() &&
+                (v > windowLow || windowLow <= -ROOT_BOUND)) {
+                if (i > 0)
+                    bestChanged = true;
                 scored = true;
                 returnMove = m;
                 stats.bestRootMove = m;
@@ -229,13 +296,17 @@ void searchm(int maxDepth) {
                 watch.newBest(m);
                 mateFound = v >= ROOT_BOUND && stats.iterationDepth > FIRST_ITERATION_DEPTH;
                 alpha = std::max(alpha, v);
+                rootResultReady = true;
             }
+            // A move-now request waits for the first finished root move.
+            if (rootResultReady && moveNowRequest)
+                stopSearch = true;
             if (mateFound) break;
             if (rootHooks.flushHash) rootHooks.flushHash();
 
             // Soft budget: stop once the score holds up, never after the
             // first move of the list, and never in the two-ply iteration.
-            const std::uint64_t soft = t0.load(std::memory_order_relaxed);
+            const std::uint64_t soft = softBudget(bestChanged);
             if (!firstIteration && position != 0 && soft != 0 &&
                 stats.bestRootScore > stats.previousRootScore - SOFT_STOP_FALL &&
                 elapsed() > soft) {
@@ -245,6 +316,11 @@ void searchm(int maxDepth) {
             i++;
         }
         stats.rootMoves = count;
+
+        if (!scored && windowLow > -ROOT_BOUND && !stopped()) {
+            widened = true;
+            continue;
+        }
 
         // An iteration stopped before its first move was scored leaves the
         // result of the one before, whose move returnMove still holds.
@@ -263,6 +339,13 @@ void searchm(int maxDepth) {
         // The next iteration would be cut by the hard budget at once.
         const std::uint64_t hard = t1.load(std::memory_order_relaxed);
         if (hard != 0 && elapsed() > hard) break;
+        // Careful timing: an iteration begun after half the soft budget
+        // would not finish within it.
+        if (params.timeCare) {
+            const std::uint64_t soft = softBudget(false);
+            if (soft != 0 && elapsed() > soft / 2)
+                break;
+        }
         stats.iterationDepth += ONE_PLY;
         stats.previousRootScore = score;
         if (stats.iterationDepth > maxDepth) break;
@@ -279,5 +362,8 @@ void searchm(int maxDepth) {
         }
     }
     findPonderMove(b);
-    postLines();
+    // A search stopped before it finished any root move has no line or
+    // score of its own to report.
+    if (rootResultReady)
+        postLines();
 }

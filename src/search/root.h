@@ -8,6 +8,7 @@
 // while it runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -41,6 +42,28 @@ inline constexpr int FIRST_ITERATION_DEPTH = 512;
 // best was moved to the front. Written by searchm on its thread.
 extern Move rootMoveList[MAX_MOVES];
 extern int rootMoveCount;
+
+// A stop that keeps the search's result ("move now", a pause for a table
+// change) must not cut the search before it has a move it finished: the
+// console sets moveNowRequest, and the root search turns it into stopSearch
+// once rootResultReady is set, that is once a root move has been searched
+// to its end in this search. Both are shared with the console thread.
+extern std::atomic<bool> moveNowRequest;
+extern std::atomic<bool> rootResultReady;
+
+// The root move being searched now, packed by packRootMove, for the
+// status line of analysis (the move list itself is the search thread's).
+extern std::atomic<std::int32_t> currentRootMove;
+inline std::int32_t packRootMove(const Move &m) {
+    return (m.from << 16) | (m.to << 4) | (m.type & 15);
+}
+inline Move unpackRootMove(std::int32_t code) {
+    Move m{};
+    m.from = code >> 16;
+    m.to = (code >> 4) & 0xFFF;
+    m.type = static_cast<std::int8_t>(code & 15);
+    return m;
+}
 
 // Search the position in `board` up to maxDepth (1/256 ply; 16384 is the
 // usual limit of 64 plies; a limit of N plies is N * 256). Results:

@@ -7,19 +7,25 @@
 #include <string>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
+#include "control/input_move.h"
 #include "display/screen.h"
 #include "display/thinking.h"
-#include "control/input_move.h"
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
+#include "search/settings.h"
 #include "search/time_control.h"
+#include "shell/bench.h"
 #include "shell/clock_settings.h"
+#include "shell/diagnostics.h"
 #include "shell/level.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
+#include "shell/suites.h"
 #include "shell/statistics.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -30,7 +36,7 @@ constexpr double MAX_TABLE_MEGABYTES = 1 << 20;
 constexpr std::size_t MAX_MOVE_WORD = 6;
 
 const char *const helpText[] = {
-    "rudiridariz commands:",
+    "Kelvo commands:",
     "",
     "new                 reset board to start position, set computer to black",
     "setboard <position> set board to a specific position, set computer to black",
@@ -42,6 +48,7 @@ const char *const helpText[] = {
     "                    the id or c0 tag contains <match>",
     "book                use opening book",
     "nobook              don't use opening book",
+    "bk                  show the book moves of the position and their values",
     "quit                end program",
     "hash <float>        set main transposition table to <float> MBytes",
     "hashp <float>       set pawn position cache to <float> MByte",
@@ -49,22 +56,23 @@ const char *const helpText[] = {
     "level <moves> <time> <increment> set time control to <moves> moves in <time>,",
     "                    with additional <increment> seconds per move. time in",
     "                    seconds or in minutes:seconds",
+    "st <seconds>        think at most <seconds> per move",
+    "sd <plies>          search at most <plies> deep",
+    "search [specified|tuned|<setting> <value>] choose the search; alone: list settings",
     "easy                don't use the opponent thinking time",
     "hard                use it",
     "post                output main variations during search",
-    "nopost              dont't do so",
+    "nopost              don't do so",
     "analyze             analyze position, don't move",
     "move/go             set computer on turn and begin thinking",
+    "force               stop thinking, only make the moves typed",
+    "perft <depth>       count the leaves of the move tree to <depth>",
+    "debug <level>       at level 1 or more, write the evaluation tables to eval.csv",
     "bench               do a short benchmark",
-};
-
-const char *const featureLines[] = {
-    "feature stat=1\n",     "feature ping=1\n",  "feature setboard=1\n", "feature playother=0\n",
-    "feature time=0\n",     "feature draw=0\n",  "feature sigint=0\n",   "feature sigterm=0\n",
-    "feature reuse=1\n",    "feature analyze=1\n", "feature colors=1\n", "feature name=0\n",
-    "feature ics=0\n",
-    "feature myname=\"Kelvo 0.4 by the Kelvo authors\"\n",
-    "feature done=1\n",
+    "bench <plies>       search the benchmark positions to <plies>, print the nodes",
+    "workload            search 27 test positions for a second each",
+    "lct                 run the 35 positions of LCT2.EPD, report in out1.txt",
+    "benchsearch         run all.epd, add the positions solved in 1 to 100 s to 100.epd",
 };
 
 void printBanner() {
@@ -93,23 +101,6 @@ void abandonSearch() {
     stop();
     pondering = false;
     searchFini = false;
-}
-
-// A command that needs the search thread idle stops the search so that its
-// result is kept; the console loop then plays it when the engine was
-// thinking on its own move. Analysis and pondering are started again.
-bool pauseSearch() {
-    bool wasSearching = !stopped();
-    stopKeepingResult();
-    return wasSearching;
-}
-
-void resumeSearch(bool wasSearching) {
-    if (!wasSearching || positionInvalid) return;
-    if (mode == MODE_ANALYZE || pondering) {
-        searchFini = false;
-        start();
-    }
 }
 
 // Reads a table size in megabytes; false when it is no usable number.
@@ -149,6 +140,17 @@ void closeGameLog() {
 
 void startSearchIfValid() {
     if (!positionInvalid) start();
+}
+
+// The rest of the line as one text, its words joined by single blanks.
+std::string restOfLine(WordCursor &w) {
+    std::string text;
+    while (const char *word = w.take()) {
+        if (!text.empty())
+            text += ' ';
+        text += word;
+    }
+    return text;
 }
 
 } // namespace
@@ -191,11 +193,16 @@ void parse(char **words) {
             initBoard();
             initTC();
             depthLimit = DEFAULT_DEPTH_LIMIT;
+            // A new game: the engine plays Black; analysis goes on with it.
+            if (mode == MODE_ANALYZE)
+                start();
+            else
+                mode = MODE_PLAY;
         } else if (c == "setboard") {
             abandonSearch();
             closeGameLog();
             if (!w.peek()) {
-                output("usage: setboard <fen-board-position>");
+                output("usage: setboard <fen-board-position>\n");
                 return;
             }
             std::string text;
@@ -203,10 +210,17 @@ void parse(char **words) {
                 if (field) text += ' ';
                 text += w.take();
             }
+            // The halfmove clock and the move number; a bad one is ignored.
+            const char *halfmoveClock = w.take();
+            const char *moveNumber = w.take();
             bool ok = setUpPosition(text.c_str());
+            if (ok)
+                applySetUpCounters(halfmoveClock, moveNumber);
             positionInvalid = !ok;
             initTC();
             if (!ok) output("tellusererror Illegal position\n");
+            if (ok && mode == MODE_ANALYZE)
+                start();
         } else if (c == "stat") {
             // The table counters are the search thread's while it runs.
             if (stopped())
@@ -221,26 +235,37 @@ void parse(char **words) {
         } else if (c == "debug") {
             const char *arg = w.take();
             if (!arg || !*arg) {
-                output("debug takes one parameter");
+                output("debug takes one parameter\n");
                 return;
             }
             char *end = nullptr;
             long level = std::strtol(arg, &end, 10);
             if (end == arg)
-                output("debug: wrong parameter");
+                output("debug: wrong parameter\n");
             else
-                flags.debugLevel = static_cast<int>(level);
+                setDebugLevel(static_cast<int>(level));
         } else if (c == "book") {
             flags.noBook = false;
-            output("using opening book");
+            output("using opening book\n");
         } else if (c == "nobook") {
             flags.noBook = true;
-            output("not using opening book");
+            output("not using opening book\n");
+        } else if (c == "bk") {
+            // The board is the search's while it runs: analysis pauses for
+            // the answer, thinking on a move is not disturbed.
+            if (stopped() || (mode == MODE_ANALYZE && !pondering)) {
+                bool wasSearching = pauseSearch();
+                output("%s", bookMoveListing().c_str());
+                resumeSearch(wasSearching);
+            } else {
+                output("\tbook moves not available while thinking\n\n");
+            }
         } else if (c == "ping") {
-            if (const char *arg = w.take()) output("pong %s\n", arg);
+            if (const char *arg = w.take())
+                answerPing(arg);
         } else if (c == "protover") {
             w.take();
-            for (const char *line : featureLines) output("%s", line);
+            printFeatures();
         } else if (c == "exit" && mode == MODE_ANALYZE) {
             // An interface sends "exit" to leave analysis, not to end the
             // engine: stop analysing and wait in force mode.
@@ -255,28 +280,31 @@ void parse(char **words) {
             const char *arg = w.take();
             std::int64_t bytes;
             if (!arg || !readMegabytes(arg, &bytes)) {
-                output("usage: %s <hashsize in MByte>", word);
+                output("usage: %s <hashsize in MByte>\n", word);
                 return;
             }
             bool wasSearching = pauseSearch();
             if (c == "hash") {
                 allocHash(&mainHash, bytes);
-                output("main hashtable set to %d MBytes, %d k Entrys",
-                       static_cast<int>(mainHash.size >> 20), static_cast<int>(mainHash.entries >> 10));
+                output("main hashtable set to %d MBytes, %d k Entrys\n",
+                       static_cast<int>(mainHash.size >> 20),
+                       static_cast<int>(mainHash.entries >> 10));
             } else if (c == "hashp") {
                 allocHash(&pawnHash, bytes);
-                output("pawn hashtable set to %d MBytes, %d k Entrys",
-                       static_cast<int>(pawnHash.size >> 20), static_cast<int>(pawnHash.entries >> 10));
+                output("pawn hashtable set to %d MBytes, %d k Entrys\n",
+                       static_cast<int>(pawnHash.size >> 20),
+                       static_cast<int>(pawnHash.entries >> 10));
             } else {
                 allocHash(&whiteHash, bytes);
                 allocHash(&blackHash, bytes);
-                output("piece hashtables set to %d MBytes, %d k Entrys each",
-                       static_cast<int>(whiteHash.size >> 20), static_cast<int>(whiteHash.entries >> 10));
+                output("piece hashtables set to %d MBytes, %d k Entrys each\n",
+                       static_cast<int>(whiteHash.size >> 20),
+                       static_cast<int>(whiteHash.entries >> 10));
             }
             resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {
-                output("usage: level <moves> <time> <increment>");
+                output("usage: level <moves> <time> <increment>\n");
                 return;
             }
             const char *moves = w.take();
@@ -284,7 +312,7 @@ void parse(char **words) {
             const char *increment = w.take();
             LevelSetting setting;
             if (!readLevel(moves, time, increment, &setting)) {
-                output("usage: level <moves> <time> <increment>");
+                output("usage: level <moves> <time> <increment>\n");
                 return;
             }
             applyLevel(setting);
@@ -293,7 +321,7 @@ void parse(char **words) {
             std::int64_t moveTime;
             const char *arg = w.take();
             if (!arg || !readSeconds(arg, &moveTime) || moveTime <= 0) {
-                output("usage: st <seconds per move>");
+                output("usage: st <seconds per move>\n");
                 return;
             }
             applyMoveTime(moveTime);
@@ -302,11 +330,18 @@ void parse(char **words) {
             long plies;
             const char *arg = w.take();
             if (!arg || !readInteger(arg, &plies) || plies < 1) {
-                output("usage: sd <depth in plies>");
+                output("usage: sd <depth in plies>\n");
                 return;
             }
             if (plies > DEFAULT_DEPTH_LIMIT / 256) plies = DEFAULT_DEPTH_LIMIT / 256;
             depthLimit = static_cast<int>(plies * 256);
+        } else if (c == "search") {
+            std::string arguments, reply;
+            while (const char *arg = w.take())
+                (arguments += arg) += ' ';
+            searchCommand(arguments, &reply);
+            output("%s", reply.c_str());
+            return;
         } else if (c == "white" || c == "black") {
             unPonder();
             stop();
@@ -357,7 +392,7 @@ void parse(char **words) {
             long depth;
             const char *arg = w.take();
             if (!arg || !readInteger(arg, &depth) || depth < 0 || depth > 12) {
-                output("usage: perft <depth>");
+                output("usage: perft <depth>\n");
                 return;
             }
             // Counted on the real position, without an assumed reply.
@@ -370,8 +405,52 @@ void parse(char **words) {
                 if (std::strlen(arg) <= MAX_MOVE_WORD)
                     inputMove(arg);
                 else
-                    output("\nillegal move: %s\n", arg);
+                    output("Illegal move: %s\n", arg);
             }
+        } else if (c == "undo" || c == "remove") {
+            runTakeBack(word, c == "undo" ? 1 : 2);
+        } else if (c == ".") {
+            printAnalysisStatus();
+        } else if (c == "hint") {
+            printHint();
+        } else if (c == "time" || c == "otim") {
+            runTimeCommand(word, w.take());
+        } else if (c == "memory") {
+            runMemoryCommand(w.take());
+        } else if (c == "option") {
+            runOptionCommand(restOfLine(w));
+        } else if (c == "name" || c == "rating" || c == "ics" || c == "egtpath") {
+            // Facts about the opponent and the server: the rest of the line.
+            restOfLine(w);
+        } else if (c == "cores") {
+            w.take();
+        } else if (c == "draw") {
+            // Declined by saying nothing.
+        } else if (c == "bench") {
+            // With a number of plies: the fixed-depth search of the signature.
+            long plies;
+            if (w.peek() && readInteger(w.peek(), &plies)) {
+                w.take();
+                if (plies < 2 || plies > DEFAULT_DEPTH_LIMIT / 256) {
+                    output("usage: bench [<plies from 2 to %d>]\n", DEFAULT_DEPTH_LIMIT / 256);
+                    return;
+                }
+                fixedDepthBenchCommand(static_cast<int>(plies));
+            }
+            benchCommand();
+        } else if (c == "test") {
+            const char *match = w.take();
+            if (!match || !*match) {
+                output("test takes one parameter");
+                return;
+            }
+            testCommand(match);
+        } else if (c == "workload") {
+            workloadCommand();
+        } else if (c == "lct") {
+            lctCommand();
+        } else if (c == "benchsearch") {
+            benchsearchCommand();
         } else if (c == "random" || c == "computer") {
         } else if (c == "accepted" || c == "rejected") {
             // The feature's name is an argument, never a command of its own.
@@ -387,7 +466,7 @@ void parse(char **words) {
         } else if (c.size() <= MAX_MOVE_WORD) {
             inputMove(word);
         } else {
-            output("\n%s: unknown command", word);
+            output("Error (unknown command): %s\n", word);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/settings.h"
 #include "search/time_control.h"
 
 char permInfoFileName[PATH_SIZE];
@@ -51,7 +52,20 @@ void readSize(const char *value, std::int64_t *target, bool *fromFile) {
     *fromFile = true;
 }
 
+// "search tuned" or "search NAME VALUE": a refusal is told on the error
+// stream, which a GUI does not read as protocol.
+void applySearchConfig(const char *value) {
+    std::string reply;
+    if (!searchCommand(value, &reply))
+        std::fputs(reply.c_str(), stderr);
+}
+
 } // namespace
+
+const char *configFileName() {
+    const char *named = std::getenv(CONFIG_ENV_VARIABLE);
+    return named && *named ? named : CONFIG_FILE_NAME;
+}
 
 void readCpuClock(std::FILE *cpuinfo) {
     cpuclock = 1000;
@@ -76,12 +90,14 @@ void readCpuClock(std::FILE *cpuinfo) {
 
 void setConfigDefaults() {
     configuredSizes = TableSizes{};
-    std::snprintf(permInfoFileName, PATH_SIZE, "%s", "/usr/local/share/rudiridariz/perminfo.bin");
-    std::snprintf(permHashFileName, PATH_SIZE, "%s", "/usr/local/share/rudiridariz/permhash.bin");
-    std::snprintf(permTempFileName, PATH_SIZE, "%s", "/usr/local/share/rudiridariz/permtemp.bin");
+    std::snprintf(permInfoFileName, PATH_SIZE, "%s/perminfo.bin", DATA_DIR);
+    std::snprintf(permHashFileName, PATH_SIZE, "%s/permhash.bin", DATA_DIR);
+    std::snprintf(permTempFileName, PATH_SIZE, "%s/permtemp.bin", DATA_DIR);
 }
 
 void applyConfigLine(const char *line) {
+    if (const char *v = valueOfKey(line, "search"))
+        applySearchConfig(v);
     if (const char *v = valueOfKey(line, "permInfoFileName")) readWord(v, permInfoFileName);
     if (const char *v = valueOfKey(line, "permHashFileName")) readWord(v, permHashFileName);
     if (const char *v = valueOfKey(line, "permTempFileName")) readWord(v, permTempFileName);

@@ -9,7 +9,19 @@ extern char permInfoFileName[PATH_SIZE];
 extern char permHashFileName[PATH_SIZE];
 extern char permTempFileName[PATH_SIZE];
 
+// The engine's data files (permanent hash) live here unless the
+// configuration names other paths; the build sets it to <prefix>/share/kelvo.
+#ifndef KELVO_DATA_DIR
+#define KELVO_DATA_DIR "/usr/local/share/kelvo"
+#endif
+inline constexpr const char *DATA_DIR = KELVO_DATA_DIR;
+
 inline constexpr const char *CONFIG_FILE_NAME = "/etc/kelvoenginerc";
+// Environment variable that names another configuration file.
+inline constexpr const char *CONFIG_ENV_VARIABLE = "KELVO_CONFIG";
+// The configuration file to read: $KELVO_CONFIG when set and not empty,
+// else CONFIG_FILE_NAME.
+const char *configFileName();
 inline constexpr const char *CPUINFO_FILE_NAME = "/proc/cpuinfo";
 
 // Size settings read from the configuration file, in bytes.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
 #include "display/screen.h"
@@ -23,7 +24,10 @@
 #include "search/options.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/line_reader.h"
 #include "shell/output.h"
+#include "shell/permanent_hash.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -34,7 +38,7 @@ constexpr std::int64_t CACHE_REQUEST = 8388608;
 constexpr long INPUT_POLL_MICROSECONDS = 100000;
 constexpr std::size_t READ_CHUNK = 4096;
 
-LineBuffer inputLine;
+LineReader inputLine;
 
 void readStartUpFiles() {
     if (std::FILE *cpuinfo = std::fopen(CPUINFO_FILE_NAME, "r")) {
@@ -42,7 +46,7 @@ void readStartUpFiles() {
         std::fclose(cpuinfo);
     }
     setConfigDefaults();
-    if (std::FILE *config = std::fopen(CONFIG_FILE_NAME, "r")) {
+    if (std::FILE *config = std::fopen(configFileName(), "r")) {
         readConfig(config);
         std::fclose(config);
     }
@@ -80,7 +84,7 @@ void chooseConsoleMode() {
         // A person at a terminal gets the screen; anything else that is
         // no pipe (a file, /dev/null, a terminal curses cannot drive)
         // talks in lines and ends with its input.
-        ScreenHooks hooks{runScreenLine, sayOnScreen, copyResponse, quitEngine, nullptr, nullptr};
+        ScreenHooks hooks{runScreenLine, sayOnScreen, copyResponse, quitEngine};
         if (startScreen(hooks))
             return;
     }
@@ -89,14 +93,18 @@ void chooseConsoleMode() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 
-void feedInput(const char *bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (addLineChar(&inputLine, bytes[i])) {
-            responseBuffer[0] = 0;
-            sepParse(inputLine.buf);
-            clearLine(&inputLine);
-        }
+void handleLineEnd(LineReader::Result result) {
+    if (result == LineReader::Result::LINE) {
+        responseBuffer[0] = 0;
+        sepParse(inputLine.line().c_str());
+    } else if (result == LineReader::Result::TOO_LONG) {
+        reportLineTooLong(inputLine.overlongBytes());
     }
+}
+
+void feedInput(const char *bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        handleLineEnd(inputLine.add(bytes[i]));
 }
 
 // One turn of the loop in line mode.
@@ -123,10 +131,7 @@ void pollInput() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
         // End of input or a read error: nobody can talk to the engine any more.
-        if (inputLine.length) {
-            sepParse(inputLine.buf);
-            clearLine(&inputLine);
-        }
+        handleLineEnd(inputLine.finish());
         quitEngine();
     }
     feedInput(bytes, static_cast<std::size_t>(n));
@@ -134,22 +139,7 @@ void pollInput() {
 
 } // namespace
 
-bool addLineChar(LineBuffer *line, char c) {
-    if (line->length == MAX_LINE_CHARS - 1) {
-        line->buf[line->length++] = c;
-        line->buf[line->length] = 0;
-        return true;
-    }
-    if (c == '\n') return true;
-    line->buf[line->length++] = c;
-    line->buf[line->length] = 0;
-    return false;
-}
-
-void clearLine(LineBuffer *line) {
-    line->length = 0;
-    line->buf[0] = 0;
-}
+void reportLineTooLong(std::size_t bytes) { output("Error (line too long): %zu bytes\n", bytes); }
 
 void sepParse(const char *line) {
     std::vector<std::string> words;
@@ -173,10 +163,12 @@ void sepParse(const char *line) {
 void engineMain(int argc, char **argv) {
     readStartUpFiles();
     initEval();
+    installPermanentHash();
     initHash();
     allocateTables();
     installSetUpHook();
     installDisplayHooks();
+    installBookHooks();
     initBoard();
     startWorkthread();
     chooseConsoleMode();
@@ -192,6 +184,7 @@ void engineMain(int argc, char **argv) {
         else
             pollInput();
         handleSearchEnd();
+        answerPendingPings();
         closePendingLog();
     }
 }

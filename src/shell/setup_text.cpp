@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "board/fen.h"
+#include "shell/level.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ bool namesEverySquare(const std::string &field) {
     return rank == 0 && file == 8;
 }
 
+// Beyond these a counter is taken as garbage rather than clamped.
+constexpr long MAX_HALFMOVE_CLOCK = 10000;
+constexpr long MAX_MOVE_NUMBER = 100000;
+
 } // namespace
 
 bool cleanSetUpText(const std::string &text, std::string *cleaned) {
@@ -40,4 +45,13 @@ bool cleanSetUpText(const std::string &text, std::string *cleaned) {
     if (!normaliseEPD(fields.c_str(), position)) return false;
     *cleaned = position;
     return true;
+}
+
+void applySetUpCounters(const char *halfmoveClock, const char *moveNumber) {
+    long value;
+    if (halfmoveClock && readInteger(halfmoveClock, &value) && value >= 0 &&
+        value <= MAX_HALFMOVE_CLOCK)
+        board.halfmoveClock = static_cast<std::int32_t>(value);
+    if (moveNumber && readInteger(moveNumber, &value) && value >= 1 && value <= MAX_MOVE_NUMBER)
+        board.firstMoveNumber = static_cast<std::int32_t>(value);
 }

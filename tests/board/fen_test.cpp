@@ -108,6 +108,9 @@ TEST_F(Fen, RejectedTextSetsUpTheInitialPosition) {
         "4k3/8/8/8/8/8/8/8 w - -",                             // no white king
         "4k3/8/8/8/8/8/8/3KK3 w - -",                          // two white kings
         "QQQQkQQQ/QQQQQQQQ/Q7/8/8/8/8/4K3 w - -",              // sixteen queens
+        "7k/P7/8/8/NNNNN3/NNNNN3/NNNNN3/K7 w - -",             // a pawn may become a 16th knight
+        "k7/8/8/8/8/pppppppp/pppppppp/K7 w - -",               // sixteen pawns
+        "k7/8/QQQQQQQQ/QQQQQQQR/RRRRRRRR/RRRRRR2/8/K7 b - -",  // more moves than a list holds
         "P3k3/8/8/8/8/8/8/4K3 w - -",                          // pawn on the eighth rank
         "4k3/8/8/8/8/8/8/p3K3 w - -",                          // pawn on the first rank
         "4k4/8/8/8/8/8/8/4K3 w - -",                           // nine files

@@ -41,8 +41,8 @@ class EngineState : public ::testing::Test {
         // Replies go to the response line, where the tests can read them.
         flags.xboardMode = false;
     }
-    void SetUp() override { run("force new sd 2 easy"); }
-    void TearDown() override { run("force new"); }
+    void SetUp() override { run("new force sd 2 easy"); }
+    void TearDown() override { run("new force"); }
 
     static void run(const std::string &line) { sepParse(line.c_str()); }
 
@@ -85,7 +85,7 @@ TEST_F(EngineState, ForceModeMovesStartNoSearch) {
     EXPECT_TRUE(stopped());
     EXPECT_FALSE(searchFini);
     inputMove("e2e4");
-    EXPECT_STREQ(responseBuffer, "\nillegal move: e2e4\n");
+    EXPECT_STREQ(responseBuffer, "Illegal move: e2e4\n");
 }
 
 TEST_F(EngineState, GoRightAfterNewIsAnswered) {

@@ -32,7 +32,7 @@ start_engine() { # columns rows [engine words...]
     local columns=$1 rows=$2
     shift 2
     tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x "$columns" -y "$rows" -c "$work" \
-        "env TERM=xterm-256color TSAN_OPTIONS='halt_on_error=1 log_path=$work/sanitizer' \
+        "env TERM=screen-256color TSAN_OPTIONS='halt_on_error=1 log_path=$work/sanitizer' \
          ASAN_OPTIONS='detect_leaks=0 log_path=$work/sanitizer' \
          UBSAN_OPTIONS='halt_on_error=1 log_path=$work/sanitizer' \
          $engine $*; echo ENGINE-EXIT-\$?; sleep 60"
@@ -86,8 +86,10 @@ initial)
     ;;
 move)
     started_screen
-    literal 'st 1'
-    keys Enter
+    for word in nobook 'st 1'; do
+        literal "$word"
+        keys Enter
+    done
     literal 'e2e4'
     keys Enter
     wait_for 'move e2e4 accepted'
@@ -101,7 +103,7 @@ browse)
     literal 'force'
     keys Enter
     # Down twice selects the third move of the list; Right plays it.
-    third=$(screen_text | cut -c61-84 | sed -n 3p | tr -d ' ')
+    third=$(screen_text | cut -c61-84 | sed -n 3p | grep -oE '[NBRQK]?[a-h][1-8]-[a-h][1-8]')
     keys Down Down Right
     wait_for "1\. $third"
     keys Down Right
@@ -135,27 +137,32 @@ search-keys)
     check_sanitizer
     ;;
 book)
-    # A book of the position after 1. e4; Home adds the position shown.
+    # Home adds the shown position to the book: here the one after
+    # 1. h4 a5 2. h5, which no ordinary book holds.
     started_screen
-    literal 'force'
-    keys Enter
-    literal 'e2e4'
-    keys Enter
+    for word in force h2h4 a7a5 h4h5; do
+        literal "$word"
+        keys Enter
+    done
+    wait_for '2\. h4-h5'
     keys Home
     wait_for 'position added'
     [ -f newbook.bin ] || fail "no newbook.bin"
-    [ "$(stat -c %s newbook.bin)" = 16 ] || fail "newbook.bin holds $(stat -c %s newbook.bin) bytes"
     cp newbook.bin openings.bin
+    book_size=$(stat -c %s openings.bin)
     tmux -L "$socket" kill-server
+    socket="$socket-again"
     started_screen
-    literal 'force'
-    keys Enter
-    wait_for 'e2-e4 book: \+0\.00'
-    literal 'e2e4'
+    for word in force h2h4 a7a5; do
+        literal "$word"
+        keys Enter
+    done
+    wait_for 'h4-h5 book: \+0\.00'
+    literal 'h4h5'
     keys Enter
     keys Home
     wait_for 'position added'
-    [ "$(stat -c %s newbook.bin)" = 32 ] || fail "newbook.bin not one record longer than the book"
+    [ "$(stat -c %s newbook.bin)" = $((book_size + 16)) ] || fail "newbook.bin not one record longer than the book"
     cp newbook.bin saved.bin
     keys End
     wait_for 'position deleted'

@@ -134,13 +134,15 @@ TEST_F(Thinking, LineStopsAfterTheMoveThatRepeats) {
     EXPECT_EQ(lineOf(nf3), "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3");
 }
 
-TEST_F(Thinking, SetUpPositionsCountMovesFromOne) {
-    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/4P3/4K3 b - - 0 57"), 0);
+TEST_F(Thinking, MovesAreNumberedFromTheSetUpMoveNumber) {
+    ASSERT_EQ(importEPD("4k3/8/8/8/8/8/4P3/4K3 b - -"), 0);
+    EXPECT_EQ(board.firstMoveNumber, 1);
+    board.firstMoveNumber = 57;
     Move kd7 = findMove("e8", "d7");
     play(kd7);
     storeBest(findMove("e2", "e4"));
     takeBack();
-    EXPECT_EQ(lineOf(kd7), "...Kd7 1. e4");
+    EXPECT_EQ(lineOf(kd7), "...Kd7 58. e4");
 }
 
 TEST_F(Thinking, ShortAlgebraicForms) {
@@ -204,16 +206,27 @@ TEST_F(Thinking, ProtocolLineAndLog) {
     EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 1. e4\n10.0 +0.35      1.5 1. e4\n");
 }
 
-TEST_F(Thinking, MateScoreInTheProtocolLineIsInCentipawns) {
-    stats.iterationDepth = 767;
-    stats.bestRootScore = 511.0f;
-    stats.bestRootMove = findMove("g1", "f3");
-    stats.searchMoves = 7;
-    stats.quiesceMoves = 0;
-    stats.searchStart = searchTime();
-    ::testing::internal::CaptureStdout();
-    postLines();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), " 2 51100        0            7 1. Nf3\n");
+TEST_F(Thinking, MateScoresInTheProtocolLineAreInMoves) {
+    struct Case {
+        float score;
+        const char *line;
+    } cases[] = {
+        {512.0f, " 2 100001        0            7 1. Nf3\n"},
+        {511.0f, " 2 100002        0            7 1. Nf3\n"},
+        {-510.0f, " 2 -100002        0            7 1. Nf3\n"},
+        {-128.0f, " 2 -12800        0            7 1. Nf3\n"},
+    };
+    for (const Case &c : cases) {
+        stats.iterationDepth = 767;
+        stats.bestRootScore = c.score;
+        stats.bestRootMove = findMove("g1", "f3");
+        stats.searchMoves = 7;
+        stats.quiesceMoves = 0;
+        stats.searchStart = searchTime();
+        ::testing::internal::CaptureStdout();
+        postLines();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line) << c.score;
+    }
 }
 
 class LogFiles : public Thinking {

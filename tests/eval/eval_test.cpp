@@ -189,6 +189,7 @@ TEST_F(StaticEval, TradeIncentiveMakesExchangesPayForTheSideAhead) {
 TEST_F(StaticEval, DrawnMaterialLeavesTheTableAlone) {
     PrivateDirectory dir;
     ASSERT_TRUE(dir.ok());
+    evalDumpWanted = true; // not even the dump is rewritten
     for (const char *fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/2B1K3 w - -",
                             "4k3/8/8/2n5/8/8/8/4K3 b - -", "4k3/3b4/8/8/8/8/8/2N1K3 w - -",
                             "2b1k3/8/8/8/8/8/8/2B1K3 w - -"}) {
@@ -201,12 +202,17 @@ TEST_F(StaticEval, DrawnMaterialLeavesTheTableAlone) {
         EXPECT_EQ(std::memcmp(before, board.pieceSquareValue, sizeof before), 0) << fen;
         EXPECT_FALSE(std::ifstream("eval.csv").good()) << fen;
     }
+    evalDumpWanted = false;
 }
 
-TEST_F(StaticEval, DumpHoldsNinetySixLinesOfEightValues) {
+TEST_F(StaticEval, DumpHoldsNinetySixLinesOfEightValuesOnlyWhenAsked) {
     PrivateDirectory dir;
     ASSERT_TRUE(dir.ok());
     setUp(INITIAL_POSITION);
+    EXPECT_FALSE(std::ifstream("eval.csv").good());
+    evalDumpWanted = true;
+    setUp(INITIAL_POSITION);
+    evalDumpWanted = false;
     std::ifstream in("eval.csv");
     ASSERT_TRUE(in.good());
     std::string line;

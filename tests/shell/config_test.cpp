@@ -7,7 +7,6 @@
 #include "search/time_control.h"
 #include "shell/clock_settings.h"
 #include "shell/config.h"
-#include "shell/console.h"
 #include "shell/level.h"
 #include "shell/setup_text.h"
 
@@ -34,7 +33,7 @@ TEST(Config, LaterKeyLineWinsAndIndentedKeysAreIgnored) {
     EXPECT_FALSE(configuredSizes.pawnFromFile);
     EXPECT_EQ(configuredSizes.pieceBytes, 77);
     EXPECT_STREQ(permHashFileName, "/a/b");
-    EXPECT_STREQ(permInfoFileName, "/usr/local/share/rudiridariz/perminfo.bin");
+    EXPECT_EQ(std::string(permInfoFileName), std::string(DATA_DIR) + "/perminfo.bin");
 }
 
 TEST(Config, LongLinesAreReadInPiecesAndLongPathsCut) {
@@ -59,29 +58,6 @@ TEST(Config, ProcessorClockFromCpuinfo) {
     readCpuClock(f);
     std::fclose(f);
     EXPECT_EQ(cpuclock, 1000);
-}
-
-TEST(LineAssembly, LineFeedEndsALineAndFullBufferEndsIt254CharactersIn) {
-    LineBuffer line;
-    std::string got;
-    for (char c : std::string("go\r\n")) {
-        if (addLineChar(&line, c)) {
-            got = line.buf;
-            clearLine(&line);
-        }
-    }
-    EXPECT_EQ(got, "go\r");
-
-    std::vector<std::string> lines;
-    for (char c : std::string(300, 'a') + "\n") {
-        if (addLineChar(&line, c)) {
-            lines.push_back(line.buf);
-            clearLine(&line);
-        }
-    }
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].size(), 254u);
-    EXPECT_EQ(lines[1].size(), 46u);
 }
 
 TEST(Level, ReadsMovesTimeAndIncrement) {

@@ -24,7 +24,7 @@ void playAsWhite(EngineProcess &engine, GameBoard &game, int moves, unsigned see
         if (game.legalMoves().empty()) return;
         auto reply = engine.readUntil("\n", 30s);
         while (reply && reply->find("move ") == std::string::npos) {
-            ASSERT_EQ(reply->find("illegal"), std::string::npos) << *reply;
+            ASSERT_EQ(reply->find("llegal"), std::string::npos) << *reply;
             reply = engine.readUntil("\n", 30s);
         }
         ASSERT_TRUE(reply) << "no answer to " << sent;
@@ -87,12 +87,12 @@ TEST(Game, AnalysisFollowsMovesAndNeverPlays) {
     auto got = engine.sync();
     ASSERT_TRUE(got);
     EXPECT_EQ(got->find("move "), std::string::npos);
-    EXPECT_EQ(got->find("illegal"), std::string::npos);
+    EXPECT_EQ(got->find("llegal"), std::string::npos);
     // Both moves were made: the next one in the game is White's.
     engine.sendLine("e7e5");
     got = engine.sync();
     ASSERT_TRUE(got);
-    EXPECT_NE(got->find("\nillegal move: e7e5\n"), std::string::npos);
+    EXPECT_NE(got->find("Illegal move: e7e5\n"), std::string::npos);
     engine.sendLine("exit");
     engine.sendLine("quit");
     EXPECT_EQ(engine.waitExit(10s), 0);
@@ -108,11 +108,17 @@ TEST(Game, EngineWithNoLegalMoveSaysTheGameHasEnded) {
 TEST(Game, TableSizeChangeWhileThinkingPlaysTheBestMoveSoFar) {
     EngineProcess engine;
     GameBoard game;
+    // The book would answer at once, before there is a search to interrupt.
+    engine.sendLine("nobook");
+    ASSERT_TRUE(engine.readUntil("not using opening book\n"));
     engine.send("new\nlevel 1 60 0\ngo\n");
     std::this_thread::sleep_for(300ms);
     engine.sendLine("hash 8");
     auto reply = engine.readUntil("\n", 5s);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->rfind("main hashtable set to 6 MBytes, 512 k Entrysmove ", 0), 0u) << *reply;
+    EXPECT_EQ(*reply, "main hashtable set to 6 MBytes, 512 k Entrys\n");
+    reply = engine.readUntil("\n", 5s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rfind("move ", 0), 0u) << *reply;
     EXPECT_TRUE(game.play(engineMoveText(*reply)));
 }

@@ -18,7 +18,7 @@ constexpr int ROUNDS = 300;
 void expectEngineMove(EngineProcess &engine, GameBoard &game, const std::string &round) {
     auto got = engine.readUntil("\n", 30s);
     while (got && got->find("move ") == std::string::npos) {
-        ASSERT_EQ(got->find("illegal"), std::string::npos) << round << ": " << *got;
+        ASSERT_EQ(got->find("llegal"), std::string::npos) << round << ": " << *got;
         got = engine.readUntil("\n", 30s);
     }
     ASSERT_TRUE(got) << "lost answer in round " << round;
@@ -74,7 +74,7 @@ TEST(Stress, QuickSearchCommandsNeverLoseAnAnswer) {
         engine.sendLine("force");
         auto rest = engine.sync();
         ASSERT_TRUE(rest) << "no pong in round " << name;
-        ASSERT_EQ(rest->find("illegal"), std::string::npos) << name << ": " << *rest;
+        ASSERT_EQ(rest->find("llegal"), std::string::npos) << name << ": " << *rest;
         ASSERT_EQ(rest->find("move "), std::string::npos) << name << ": " << *rest;
         if (HasFatalFailure()) return;
     }

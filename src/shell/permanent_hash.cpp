@@ -1,0 +1,32 @@
+#include "shell/permanent_hash.h"
+
+#include <cstdio>
+
+#include "hash/keys.h"
+#include "hash/perm_hash.h"
+#include "search/root.h"
+#include "shell/config.h"
+
+namespace {
+
+void openConfiguredFiles() {
+    const std::string problems = openPermHash(permInfoFileName, permHashFileName, permTempFileName);
+    // Standard error: the protocols own standard output.
+    if (!problems.empty())
+        std::fputs(problems.c_str(), stderr);
+}
+
+} // namespace
+
+void installPermanentHash() {
+    openPermHashHook = openConfiguredFiles;
+    rootHooks.preloadHash = preloadHash;
+    rootHooks.flushHash = flushHash;
+}
+
+std::string permanentHashSetting() { return permHashEnabled.load() ? "1" : "0"; }
+
+std::string applyPermanentHashSetting(std::string_view value) {
+    permHashEnabled.store(value == "1");
+    return {};
+}

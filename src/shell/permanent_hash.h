@@ -1,0 +1,15 @@
+// Joins the permanent hash file to start-up, the root search and the
+// settings list.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Opens the files named by the configuration when initHash runs (telling
+// on standard error, in one line each, what does not work) and lets every
+// search preload and flush them.
+void installPermanentHash();
+
+// The "Permanent hash" check of the settings list.
+std::string permanentHashSetting();
+std::string applyPermanentHashSetting(std::string_view value);
