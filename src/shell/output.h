@@ -17,5 +17,9 @@ void output(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void clearResponse();
 void copyResponse(char *out, std::size_t size);
 
+// When set, takes the text of every output call in line mode in place of
+// standard output: a front end that speaks another protocol wraps it.
+extern void (*outputSink)(const char *text);
+
 // Makes standard output unbuffered (line mode).
 void unbufferOutput();
