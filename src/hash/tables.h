@@ -117,7 +117,8 @@ extern std::uint64_t mainSecondLevelStores;
 // Probe used by the searches. Counts a probe in mainHash.probes and looks
 // at the bucket of the position (side to move as in the board record).
 //  - first slot holds the position: counts permHash.hits when the entry was
-//    preloaded (bound 0), otherwise mainHash.hits; returns that slot;
+//    preloaded (still stale: every result of this search clears the bit),
+//    otherwise mainHash.hits; returns that slot;
 //  - second slot holds it: sets *secondLevel to true (the caller counts its
 //    second-level hit statistic) and returns that slot;
 //  - otherwise returns nullptr.
@@ -129,7 +130,7 @@ inline HashEntry *probeHash(const Board *b, bool *secondLevel = nullptr) {
     const std::uint32_t lock = lockOf(b->mainKey);
     if (secondLevel) *secondLevel = false;
     if (e[0].lock == lock) {
-        if (e[0].bound == BOUND_PRELOADED)
+        if (e[0].stale)
             ++permHash.hits;
         else
             ++mainHash.hits;

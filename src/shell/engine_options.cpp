@@ -43,6 +43,15 @@ std::vector<EngineOption> buildOptions() {
         options.push_back(o);
     }
     {
+        // On: results loaded from disk may end a node, not only order moves.
+        EngineOption o;
+        o.name = "Permanent hash bounds";
+        o.type = OptionType::Check;
+        o.current = permanentHashBoundsSetting;
+        o.apply = applyPermanentHashBoundsSetting;
+        options.push_back(o);
+    }
+    {
         // Off: every move is searched, from the first one on.
         EngineOption o;
         o.name = "OwnBook";

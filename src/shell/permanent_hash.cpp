@@ -30,3 +30,10 @@ std::string applyPermanentHashSetting(std::string_view value) {
     permHashEnabled.store(value == "1");
     return {};
 }
+
+std::string permanentHashBoundsSetting() { return permHashBounds.load() ? "1" : "0"; }
+
+std::string applyPermanentHashBoundsSetting(std::string_view value) {
+    permHashBounds.store(value == "1");
+    return {};
+}

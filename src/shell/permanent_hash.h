@@ -10,6 +10,9 @@
 // search preload and flush them.
 void installPermanentHash();
 
-// The "Permanent hash" check of the settings list.
+// The "Permanent hash" and "Permanent hash bounds" checks of the settings
+// list.
 std::string permanentHashSetting();
 std::string applyPermanentHashSetting(std::string_view value);
+std::string permanentHashBoundsSetting();
+std::string applyPermanentHashBoundsSetting(std::string_view value);
