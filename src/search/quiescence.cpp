@@ -8,12 +8,20 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/move_order.h"
 #include "search/search.h"
+#include "search/settings.h"
 #include "search/sort.h"
 
 namespace {
 const Move NO_MOVE{};
+
+// Stores a quiescence result unless quiescence stores are switched off.
+inline void store(Board *b, float score, float alpha, float beta, const Move *move) {
+    if (searchParams.quiesceStore)
+        writeHash(b, 0, score, alpha, beta, move, 0);
 }
+} // namespace
 
 float searchq(Board *b, float alpha, float beta, int depth) {
     if (clockCheckDue() && hardBudgetExpired()) return drawValue;
@@ -61,17 +69,25 @@ float searchq(Board *b, float alpha, float beta, int depth) {
 
     // 6. Nothing to resolve, or the line is as long as it may get.
     if (end == list || b->undoTop >= b->plyLimit) {
-        writeHash(b, 0, best, alpha, beta, bestMove, 0);
+        store(b, best, alpha, beta, bestMove);
         return best;
     }
 
     // 7.
     const int count = static_cast<int>(end - list);
     stats.quiesceGenerated += static_cast<std::uint64_t>(count);
-    if (count > 1) sort(list, end - 1, side);
+    // Captures by victim and attacker, or by the score they lead to.
+    std::int32_t keys[MAX_MOVES];
+    const bool keyed = searchParams.mvvLva != 0;
+    if (keyed)
+        orderCaptures(b, list, end, keys);
+    else if (count > 1)
+        sort(list, end - 1, side);
 
     // 8.
     for (Move *m = list; m < end; m++) {
+        if (keyed)
+            pickBest(m, end, keys + (m - list));
         // Futility: a capture that cannot lift the score to the best so far
         // even with a pawn to spare is not worth making.
         if (side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN <= best) continue;
@@ -93,13 +109,13 @@ float searchq(Board *b, float alpha, float beta, int depth) {
             bestMove = m;
             if (r >= upper) {
                 if (r > ROOT_BOUND) best = r - MATE_STEP;
-                writeHash(b, 0, best, alpha, beta, bestMove, 0);
+                store(b, best, alpha, beta, bestMove);
                 return best;
             }
         }
     }
 
     // 9. Stored against the window this call received.
-    writeHash(b, 0, best, alpha, beta, bestMove, 0);
+    store(b, best, alpha, beta, bestMove);
     return best;
 }

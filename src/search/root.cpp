@@ -12,8 +12,10 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/move_order.h"
 #include "search/options.h"
 #include "search/search.h"
+#include "search/settings.h"
 #include "search/sort.h"
 #include "search/time_control.h"
 
@@ -137,6 +139,24 @@ void findPonderMove(Board *b) {
     undoMove(b);
 }
 
+// The soft budget of the running search: the standard one, or a share of
+// it, and with careful timing twice that while the best move has changed
+// in the iteration; never past the hard budget.
+std::uint64_t softBudget(bool bestChanged) {
+    const std::uint64_t soft = t0.load(std::memory_order_relaxed);
+    const SearchParams &p = searchParams;
+    if (soft == 0 || (p.timeUse == 100 && !p.timeCare))
+        return soft;
+    std::uint64_t budget = soft / 100 * static_cast<std::uint64_t>(p.timeUse);
+    if (p.timeCare && bestChanged)
+        budget *= 2;
+    // Leave the last quarter of the hard budget to iterations in trouble.
+    const std::uint64_t hard = t1.load(std::memory_order_relaxed);
+    if (hard != 0 && budget > hard / 4 * 3)
+        budget = hard / 4 * 3;
+    return budget;
+}
+
 void postLines() {
     if (rootHooks.postLines) rootHooks.postLines();
 }
@@ -165,6 +185,9 @@ void searchm(int maxDepth) {
     stats.hashMoves = 0;
     stats.upperInWindow = 0;
     stats.lowerInWindow = 0;
+    activateSettings();
+    clearOrderTables();
+    const SearchParams &params = searchParams;
 
     // 3. The side that has just moved must not be in check.
     const int side = b->sideToMove;
@@ -200,13 +223,28 @@ void searchm(int maxDepth) {
     stats.iterationDepth = FIRST_ITERATION_DEPTH;
     SolutionWatch watch;
     bool firstIteration = true;
+    bool widened = false;
+    const int verify = params.nullVerify ? 1 : 0;
     while (maxDepth >= FIRST_ITERATION_DEPTH) {
         // 8. One iteration over the root moves, each with the window
-        // (alpha, 128): no aspiration.
+        // (alpha, 128), or, with an aspiration width, first with a window
+        // around the last iteration's score: a move that fails high is
+        // searched again with the open bound, an iteration where every
+        // move fails low is searched again with the open window.
         stats.bestRootScore = -MATE_SCORE;
         b->plyLimit = b->undoTop + ROOT_PLY_LIMIT;
-        float alpha = -ROOT_BOUND;
+        float windowLow = -ROOT_BOUND, windowHigh = ROOT_BOUND;
+        const float last = stats.previousRootScore;
+        if (params.aspiration > 0 && !firstIteration && !widened && std::fabs(last) < ROOT_BOUND) {
+            const float width = static_cast<float>(params.aspiration) * NULL_WINDOW;
+            windowLow = std::max(-ROOT_BOUND, last - width);
+            windowHigh = std::min(ROOT_BOUND, last + width);
+        }
+        widened = false;
+        float alpha = windowLow;
         bool scored = false;
+        bool bestChanged = false;
+        int tried = 0;
         for (int i = 0; i < count;) {
             stats.rootMoveIndex = i;
             const Move m = list[i];
@@ -220,15 +258,31 @@ void searchm(int maxDepth) {
                 continue;
             }
             b->sideToMove = -side;
-            const float v =
-                -search(b, maxNullMove, 1, -ROOT_BOUND, -alpha, stats.iterationDepth - ONE_PLY);
+            const int childDepth = stats.iterationDepth - ONE_PLY;
+            float v;
+            if (params.pvs && tried > 0) {
+                v = -search(b, maxNullMove, verify, -alpha - NULL_WINDOW, -alpha, childDepth);
+                if (v > alpha && !stopped())
+                    v = -search(b, maxNullMove, verify, -windowHigh, -alpha, childDepth);
+            } else {
+                v = -search(b, maxNullMove, verify, -windowHigh, -alpha, childDepth);
+            }
+            if (v >= windowHigh && windowHigh < ROOT_BOUND && !stopped()) {
+                windowHigh = ROOT_BOUND;
+                v = -search(b, maxNullMove, verify, -windowHigh, -alpha, childDepth);
+            }
             b->sideToMove = side;
             undoMove(b);
+            tried++;
 
-            // A move whose search was aborted has no score.
+            // A move whose search was aborted has no score, nor has one
+            // that failed low against an aspiration window.
             int position = i;
             bool mateFound = false;
-            if (v > stats.bestRootScore && !stopped()) {
+            if (v > stats.bestRootScore && !stopped() &&
+                (v > windowLow || windowLow <= -ROOT_BOUND)) {
+                if (i > 0)
+                    bestChanged = true;
                 scored = true;
                 returnMove = m;
                 stats.bestRootMove = m;
@@ -252,7 +306,7 @@ void searchm(int maxDepth) {
 
             // Soft budget: stop once the score holds up, never after the
             // first move of the list, and never in the two-ply iteration.
-            const std::uint64_t soft = t0.load(std::memory_order_relaxed);
+            const std::uint64_t soft = softBudget(bestChanged);
             if (!firstIteration && position != 0 && soft != 0 &&
                 stats.bestRootScore > stats.previousRootScore - SOFT_STOP_FALL &&
                 elapsed() > soft) {
@@ -262,6 +316,11 @@ void searchm(int maxDepth) {
             i++;
         }
         stats.rootMoves = count;
+
+        if (!scored && windowLow > -ROOT_BOUND && !stopped()) {
+            widened = true;
+            continue;
+        }
 
         // An iteration stopped before its first move was scored leaves the
         // result of the one before, whose move returnMove still holds.
@@ -280,6 +339,13 @@ void searchm(int maxDepth) {
         // The next iteration would be cut by the hard budget at once.
         const std::uint64_t hard = t1.load(std::memory_order_relaxed);
         if (hard != 0 && elapsed() > hard) break;
+        // Careful timing: an iteration begun after half the soft budget
+        // would not finish within it.
+        if (params.timeCare) {
+            const std::uint64_t soft = softBudget(false);
+            if (soft != 0 && elapsed() > soft / 2)
+                break;
+        }
         stats.iterationDepth += ONE_PLY;
         stats.previousRootScore = score;
         if (stats.iterationDepth > maxDepth) break;

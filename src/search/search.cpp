@@ -14,6 +14,8 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/move_order.h"
+#include "search/settings.h"
 #include "search/sort.h"
 
 std::atomic<bool> stopSearch{false};
@@ -42,6 +44,10 @@ constexpr int IID_REDUCTION = 2 * ONE_PLY;
 // The check test searches this much shallower to see whether the
 // extension is worth it.
 constexpr int CHECK_TEST_REDUCTION = 3 * ONE_PLY;
+// Late quiet moves are reduced from this depth on, and pruned after the
+// first few up to LMP_MAX_DEPTH.
+constexpr int LMR_MIN_DEPTH = 3 * ONE_PLY;
+constexpr int LMP_MAX_DEPTH = 2 * ONE_PLY;
 
 // Check stamps grow by 2 per check test; far below the 32-bit limit they
 // start again.
@@ -159,12 +165,17 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     }
 
     // 7. Check extension, unless the checking move was extended already;
-    // a reduced test that fails low takes a ply back.
+    // a reduced test that fails low takes a ply back. Without the test
+    // every check is extended, which costs less than the test itself.
     if (inCheckHere) {
         const int extended = b->undoTop->move.givesCheck ? depth : depth + extCheck;
-        const float v = searchOrQuiesce(b, maxNullMove, verify, alpha, alpha + NULL_WINDOW,
-                                        extended - CHECK_TEST_REDUCTION);
-        depth = (v <= alpha && extended > ONE_PLY) ? extended - ONE_PLY : extended;
+        if (searchParams.checkTest) {
+            const float v = searchOrQuiesce(b, maxNullMove, verify, alpha, alpha + NULL_WINDOW,
+                                            extended - CHECK_TEST_REDUCTION);
+            depth = (v <= alpha && extended > ONE_PLY) ? extended - ONE_PLY : extended;
+        } else {
+            depth = extended;
+        }
     }
 
     // 8. Check marks of the moves that would check the other king, then
@@ -209,8 +220,11 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         }
     }
 
-    // 10.
-    if (count > 1) sort(list, end - 1, side);
+    // 10. With dynamic ordering the moves are picked by key in the loop.
+    const SearchParams &params = searchParams;
+    const bool keyed = params.keyedOrder();
+    if (count > 1 && !keyed)
+        sort(list, end - 1, side);
 
     // 11. Table move first; without one, a shallower search finds it.
     const HashEntry *moveEntry = nullptr;
@@ -218,8 +232,12 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         moveEntry = entry;
     } else if (depth > IID_MIN_DEPTH) {
         search(b, maxNullMove, verify, alpha, beta, depth - IID_REDUCTION);
-        if (!hadEntry) moveEntry = probe(b);
+        // A shallower entry found at first gives way to the deeper move
+        // the internal search has just stored, where that is asked for.
+        if (!hadEntry || params.keepIidMove)
+            moveEntry = probe(b);
     }
+    bool tableMoveFirst = false;
     if (moveEntry) {
         ++stats.hashMoves;
         int from, to, type;
@@ -227,10 +245,17 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             for (Move *m = list; m < end; m++) {
                 if (m->from == from && m->to == to && m->type == type) {
                     std::swap(*m, list[0]);
+                    tableMoveFirst = true;
                     break;
                 }
             }
         }
+    }
+    std::int32_t keys[MAX_MOVES];
+    if (keyed) {
+        orderMoves(b, list, end, side, keys);
+        if (tableMoveFirst)
+            keys[0] = KEY_TABLE_MOVE;
     }
 
     // 12. From here on the position is part of the line.
@@ -243,10 +268,25 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     bool noMove = true;
     const Move *bestMove = &NO_MOVE;
 
-    // 14.
+    // 14. Moves in order. Late quiet moves may be reduced (and searched
+    // again at full depth if they beat alpha) or, near the horizon, not
+    // tried at all; after the first move a null window asks only whether a
+    // move beats the best so far.
+    const bool mayReduce = params.lmrReduction > 0 && !inCheckHere && depth >= LMR_MIN_DEPTH;
+    const int lateMoves = params.lmpMoves > 0 && !inCheckHere && depth <= LMP_MAX_DEPTH
+                              ? params.lmpMoves * (depth <= ONE_PLY ? 1 : 2)
+                              : MAX_MOVES;
+    int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
+        if (keyed)
+            pickBest(m, end, keys + (m - list));
+        const bool quiet = isQuiet(*m) && !m->givesCheck;
+        if (quiet && !noMove && quietTried >= lateMoves)
+            continue;
         if (m->givesCheck) ++stats.checkExtensions;
         const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth);
+        const bool nullWindow = params.pvs && tried > 0 && beta - a > NULL_WINDOW;
+        const float childBeta = nullWindow ? a + NULL_WINDOW : beta;
 
         float s;
         if (next > 0 && b->undoTop < b->plyLimit) {
@@ -258,15 +298,29 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             noMove = false;
             b->sideToMove = -side;
-            s = -search(b, maxNullMove, verify, -beta, -a, next);
+            int reduction = 0;
+            if (mayReduce && quiet && tried >= params.lmrMoves &&
+                !(keyed && keys[m - list] >= KEY_COUNTER)) {
+                reduction = std::min(params.lmrReduction, next - ONE_PLY);
+            }
+            s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);
+            if (reduction > 0 && s > a && !stopped())
+                s = -search(b, maxNullMove, verify, -childBeta, -a, next);
+            if (nullWindow && s > a && s < beta && !stopped())
+                s = -search(b, maxNullMove, verify, -beta, -a, next);
             b->sideToMove = side;
             undoMove(b);
         } else {
             // Horizon: a move whose static gain cannot lift the best score
-            // even by the futility margin is not looked at.
+            // (or, where asked, alpha) even by the futility margin is not
+            // looked at; its estimate still bounds the node's score.
             noMove = false;
             const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN;
             if (estimate <= best) continue;
+            if (params.futilityAlpha && estimate <= a) {
+                best = estimate;
+                continue;
+            }
             ++stats.searchMoves;
             doMove(b, m);
             if (inCheck(b, side)) {
@@ -274,16 +328,25 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                 continue;
             }
             b->sideToMove = -side;
-            s = -searchq(b, -beta, -a, next);
+            s = -searchq(b, -childBeta, -a, next);
+            if (nullWindow && s > a && s < beta && !stopped())
+                s = -searchq(b, -beta, -a, next);
             b->sideToMove = side;
             undoMove(b);
         }
+        tried++;
+        if (quiet)
+            quietTried++;
 
         if (stopped()) break;
         if (s > best) {
             best = s;
             bestMove = m;
-            if (best >= beta) break;
+            if (best >= beta) {
+                if (keyed && isQuiet(*m))
+                    noteQuietCutoff(b, *m, depth);
+                break;
+            }
             a = std::max(a, best);
         }
     }

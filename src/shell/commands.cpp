@@ -14,6 +14,7 @@
 #include "hash/tables.h"
 #include "search/options.h"
 #include "search/search.h"
+#include "search/settings.h"
 #include "search/time_control.h"
 #include "shell/bench.h"
 #include "shell/clock_settings.h"
@@ -56,6 +57,7 @@ const char *const helpText[] = {
     "                    seconds or in minutes:seconds",
     "st <seconds>        think at most <seconds> per move",
     "sd <plies>          search at most <plies> deep",
+    "search [specified|tuned|<setting> <value>] choose the search; alone: list settings",
     "easy                don't use the opponent thinking time",
     "hard                use it",
     "post                output main variations during search",
@@ -330,6 +332,13 @@ void parse(char **words) {
             }
             if (plies > DEFAULT_DEPTH_LIMIT / 256) plies = DEFAULT_DEPTH_LIMIT / 256;
             depthLimit = static_cast<int>(plies * 256);
+        } else if (c == "search") {
+            std::string arguments, reply;
+            while (const char *arg = w.take())
+                (arguments += arg) += ' ';
+            searchCommand(arguments, &reply);
+            output("%s", reply.c_str());
+            return;
         } else if (c == "white" || c == "black") {
             unPonder();
             stop();

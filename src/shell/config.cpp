@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/settings.h"
 #include "search/time_control.h"
 
 char permInfoFileName[PATH_SIZE];
@@ -51,6 +52,14 @@ void readSize(const char *value, std::int64_t *target, bool *fromFile) {
     *fromFile = true;
 }
 
+// "search tuned" or "search NAME VALUE": a refusal is told on the error
+// stream, which a GUI does not read as protocol.
+void applySearchConfig(const char *value) {
+    std::string reply;
+    if (!searchCommand(value, &reply))
+        std::fputs(reply.c_str(), stderr);
+}
+
 } // namespace
 
 const char *configFileName() {
@@ -87,6 +96,8 @@ void setConfigDefaults() {
 }
 
 void applyConfigLine(const char *line) {
+    if (const char *v = valueOfKey(line, "search"))
+        applySearchConfig(v);
     if (const char *v = valueOfKey(line, "permInfoFileName")) readWord(v, permInfoFileName);
     if (const char *v = valueOfKey(line, "permHashFileName")) readWord(v, permHashFileName);
     if (const char *v = valueOfKey(line, "permTempFileName")) readWord(v, permTempFileName);

@@ -2,12 +2,53 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "book/book.h"
+#include "search/settings.h"
 #include "shell/game_settings.h"
 #include "shell/permanent_hash.h"
 
 namespace {
+
+// Search settings: one row for the preset and one per setting. Each row
+// needs functions of its own, so they are made from the setting's index.
+std::string searchPresetNow() { return currentSearchPreset(); }
+std::string applySearchPresetValue(std::string_view value) {
+    std::string message;
+    return applySearchPreset(value, &message) ? std::string() : message;
+}
+template <int I> std::string searchSettingNow() { return std::to_string(searchSettingValue(I)); }
+template <int I> std::string applySearchSettingValue(std::string_view value) {
+    std::string message;
+    return setSearchSetting(searchSetting(I).name, value, &message) ? std::string() : message;
+}
+template <int... I>
+void addSearchSettingRows(std::vector<EngineOption> *options, std::integer_sequence<int, I...>) {
+    auto add = [options](int index, std::string (*now)(), std::string (*apply)(std::string_view)) {
+        const SearchSetting &s = searchSetting(index);
+        EngineOption row;
+        row.name = s.name;
+        row.type = s.isSwitch ? OptionType::Check : OptionType::Spin;
+        row.min = s.min;
+        row.max = s.max;
+        row.current = now;
+        row.apply = apply;
+        options->push_back(row);
+    };
+    (add(I, &searchSettingNow<I>, &applySearchSettingValue<I>), ...);
+}
+
+void addSearchOptions(std::vector<EngineOption> *options) {
+    EngineOption preset;
+    preset.name = "Search";
+    preset.type = OptionType::Combo;
+    preset.choices = {PRESET_SPECIFIED, PRESET_TUNED};
+    preset.current = &searchPresetNow;
+    preset.apply = &applySearchPresetValue;
+    options->push_back(preset);
+    addSearchSettingRows(options, std::make_integer_sequence<int, SEARCH_SETTING_COUNT>{});
+}
 
 // The rows of the settings list. Each subsystem's settings are added here,
 // with the functions that read and apply them.
@@ -60,6 +101,7 @@ std::vector<EngineOption> buildOptions() {
         o.apply = applyOwnBookSetting;
         options.push_back(o);
     }
+    addSearchOptions(&options);
     return options;
 }
 

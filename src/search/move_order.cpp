@@ -1,0 +1,103 @@
+#include "search/move_order.h"
+
+#include <cmath>
+#include <cstring>
+
+OrderTables orderTables;
+
+namespace {
+
+// Whether the opponent of the mover defends the capture's square.
+bool defended(const Board *b, const Move &m, int side) {
+    return side > 0 ? attackb(b, m.to) != 0 : attackw(b, m.to) != 0;
+}
+
+std::int32_t captureKey(const Board *b, const Move &m, int side) {
+    const int attacker = orderValue(pieceAt(b, m.from));
+    int victim = m.type == MOVE_EN_PASSANT ? 1 : orderValue(pieceAt(b, m.to));
+    if (m.type == MOVE_PROMOTE_QUEEN)
+        victim += 8;
+    const std::int32_t rank = victim * 16 - attacker;
+    if (victim >= attacker || !defended(b, m, side))
+        return KEY_GOOD_CAPTURE + rank;
+    return KEY_BAD_CAPTURE + rank;
+}
+
+} // namespace
+
+void clearOrderTables() { std::memset(&orderTables, 0, sizeof orderTables); }
+
+void orderMoves(const Board *b, const Move *list, const Move *end, int side, std::int32_t *keys) {
+    const SearchParams &p = searchParams;
+    const int ply = orderPly(b);
+    const std::uint32_t killer0 = p.killers ? orderTables.killers[ply][0] : 0;
+    const std::uint32_t killer1 = p.killers ? orderTables.killers[ply][1] : 0;
+    std::uint32_t counter = 0;
+    if (p.counterMove && b->undoTop > b->undoStack) {
+        const Move &last = b->undoTop->move;
+        if (last.from != last.to)
+            counter = orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4];
+    }
+    for (const Move *m = list; m < end; m++, keys++) {
+        if (!isQuiet(*m)) {
+            if (p.mvvLva) {
+                *keys = captureKey(b, *m, side);
+                continue;
+            }
+        } else {
+            const std::uint32_t code = moveCode(*m);
+            if (code == killer0) {
+                *keys = KEY_KILLER + 1;
+                continue;
+            }
+            if (code == killer1) {
+                *keys = KEY_KILLER;
+                continue;
+            }
+            if (code == counter) {
+                *keys = KEY_COUNTER;
+                continue;
+            }
+        }
+        // The static order: the score the move leads to, 1/64 pawn, for
+        // the mover; history adds to it for quiet moves.
+        std::int32_t key = static_cast<std::int32_t>(std::lrint(side * m->score * 64.0f));
+        if (p.history && isQuiet(*m))
+            key += orderTables.history[m->piece + 6][m->to / 4];
+        if (!isQuiet(*m))
+            key += KEY_BAD_CAPTURE;
+        *keys = key;
+    }
+}
+
+void orderCaptures(const Board *b, const Move *list, const Move *end, std::int32_t *keys) {
+    const int side = b->sideToMove;
+    for (const Move *m = list; m < end; m++, keys++)
+        *keys = captureKey(b, *m, side);
+}
+
+void noteQuietCutoff(const Board *b, const Move &m, int depth) {
+    const SearchParams &p = searchParams;
+    if (p.killers) {
+        std::uint32_t *k = orderTables.killers[orderPly(b)];
+        const std::uint32_t code = moveCode(m);
+        if (k[0] != code) {
+            k[1] = k[0];
+            k[0] = code;
+        }
+    }
+    if (p.history) {
+        const int plies = depth / 256 > 0 ? depth / 256 : 1;
+        std::int32_t &h = orderTables.history[m.piece + 6][m.to / 4];
+        h += plies * plies;
+        if (h >= HISTORY_LIMIT)
+            for (auto &row : orderTables.history)
+                for (std::int32_t &v : row)
+                    v /= 2;
+    }
+    if (p.counterMove && b->undoTop > b->undoStack) {
+        const Move &last = b->undoTop->move;
+        if (last.from != last.to)
+            orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4] = moveCode(m);
+    }
+}

@@ -1,0 +1,87 @@
+// Dynamic move ordering: capture ranks, killer moves, the history of quiet
+// cut-off moves and counter moves, and the pick of the next move by key.
+//
+// Used when one of the ordering settings is on; the tables are emptied at
+// the start of every search so that a search is reproducible.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "movegen/attacks.h"
+#include "search/settings.h"
+
+// Ordering keys, highest first. Ranges do not overlap: the table move,
+// winning or even captures and queen promotions, killers, the counter
+// move, captures that may lose material, quiet moves by history.
+inline constexpr std::int32_t KEY_TABLE_MOVE = 0x7fffffff;
+inline constexpr std::int32_t KEY_GOOD_CAPTURE = 0x40000000;
+inline constexpr std::int32_t KEY_KILLER = 0x30000000;
+inline constexpr std::int32_t KEY_COUNTER = 0x2f000000;
+inline constexpr std::int32_t KEY_BAD_CAPTURE = 0x20000000;
+// History counts stay below this; past it every count is halved.
+inline constexpr std::int32_t HISTORY_LIMIT = 1 << 24;
+
+// Plies below the root that keep killers of their own.
+inline constexpr int KILLER_PLIES = MAX_SEARCH_PLY + 64;
+
+struct OrderTables {
+    std::uint32_t killers[KILLER_PLIES][2];
+    std::int32_t history[13][128];  // moving piece + 6, destination (0x88)
+    std::uint32_t counter[13][128]; // previous move's piece + 6, its destination
+};
+
+extern OrderTables orderTables;
+
+void clearOrderTables();
+
+// A move's identity in the tables: squares and type.
+inline std::uint32_t moveCode(const Move &m) {
+    return static_cast<std::uint32_t>(m.from) | static_cast<std::uint32_t>(m.to) << 9 |
+           static_cast<std::uint32_t>(m.type) << 18;
+}
+
+inline bool isQuiet(const Move &m) {
+    return !m.isCapture && m.type != MOVE_PROMOTE_QUEEN && m.type != MOVE_PROMOTE_KNIGHT &&
+           m.type != MOVE_PROMOTE_BISHOP && m.type != MOVE_PROMOTE_ROOK;
+}
+
+inline int orderPly(const Board *b) {
+    const int ply = static_cast<int>(b->undoTop - b->rootEntry);
+    return ply < 0 ? 0 : (ply >= KILLER_PLIES ? KILLER_PLIES - 1 : ply);
+}
+
+// Material value of a piece kind for ordering: pawn 1 ... queen 9, king 10.
+inline int orderValue(int piece) {
+    static constexpr int VALUES[7] = {0, 5, 3, 9, 3, 1, 10};
+    return VALUES[piece < 0 ? -piece : piece];
+}
+
+// Key of every move of list .. end at a node where `side` moves. The
+// static score of a quiet move breaks ties between equal histories.
+void orderMoves(const Board *b, const Move *list, const Move *end, int side, std::int32_t *keys);
+// Key of the captures of a quiescence list.
+void orderCaptures(const Board *b, const Move *list, const Move *end, std::int32_t *keys);
+
+// Brings the move with the highest key among current .. end to current.
+inline void pickBest(Move *current, Move *end, std::int32_t *keys) {
+    Move *best = current;
+    std::int32_t *bestKey = keys;
+    std::int32_t *k = keys + 1;
+    for (Move *m = current + 1; m < end; m++, k++)
+        if (*k > *bestKey) {
+            best = m;
+            bestKey = k;
+        }
+    if (best != current) {
+        const Move move = *best;
+        *best = *current;
+        *current = move;
+        const std::int32_t key = *bestKey;
+        *bestKey = *keys;
+        *keys = key;
+    }
+}
+
+// A quiet move caused a cut-off at a node of `depth` (1/256 ply).
+void noteQuietCutoff(const Board *b, const Move &m, int depth);

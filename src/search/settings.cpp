@@ -1,0 +1,174 @@
+#include "search/settings.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+SearchParams searchParams;
+
+namespace {
+
+// The settings in the order the lists show them. Ranges keep every value
+// meaningful: reductions never negative, at least one move searched in
+// full before reducing.
+const SearchSetting SETTINGS[] = {
+    {"PVS", 0, 1, 0, 1, true},
+    {"Aspiration", 0, 4096, 0, 16, false},
+    {"MvvLva", 0, 1, 0, 1, true},
+    {"Killers", 0, 1, 0, 1, true},
+    {"History", 0, 1, 0, 1, true},
+    {"CounterMove", 0, 1, 0, 1, true},
+    {"LmrReduction", 0, 1024, 0, 256, false},
+    {"LmrMoves", 1, 64, 3, 3, false},
+    {"LmpMoves", 0, 64, 0, 0, false},
+    {"FutilityAlpha", 0, 1, 0, 1, true},
+    {"NullVerify", 0, 1, 1, 0, true},
+    {"KeepIidMove", 0, 1, 0, 1, true},
+    {"CheckTest", 0, 1, 1, 1, true},
+    {"QuiesceStore", 0, 1, 1, 1, true},
+    {"TimeUse", 25, 400, 100, 150, false},
+    {"TimeCare", 0, 1, 0, 1, true},
+};
+constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
+static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
+
+// Where each setting lands in the parameters of a search; same order.
+int SearchParams::*const FIELDS[SETTING_COUNT] = {
+    &SearchParams::pvs,           &SearchParams::aspiration,   &SearchParams::mvvLva,
+    &SearchParams::killers,       &SearchParams::history,      &SearchParams::counterMove,
+    &SearchParams::lmrReduction,  &SearchParams::lmrMoves,     &SearchParams::lmpMoves,
+    &SearchParams::futilityAlpha, &SearchParams::nullVerify,   &SearchParams::keepIidMove,
+    &SearchParams::checkTest,     &SearchParams::quiesceStore, &SearchParams::timeUse,
+    &SearchParams::timeCare,
+};
+
+// Requested values, written by the console thread, read when a search
+// starts.
+struct Requested {
+    std::atomic<int> values[SETTING_COUNT];
+    Requested() {
+        for (int i = 0; i < SETTING_COUNT; i++)
+            values[i] = SETTINGS[i].standard;
+    }
+};
+Requested requested;
+
+bool sameName(std::string_view a, const char *b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; i++)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == 0;
+}
+
+bool readNumber(std::string_view text, long *value) {
+    std::string copy(text);
+    if (copy.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(copy.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    *value = v;
+    return true;
+}
+
+std::string rangeText(const SearchSetting &s) {
+    return s.isSwitch
+               ? "0 or 1"
+               : "a whole number from " + std::to_string(s.min) + " to " + std::to_string(s.max);
+}
+
+std::string_view nextWord(std::string_view *text) {
+    std::size_t start = 0;
+    while (start < text->size() && std::isspace(static_cast<unsigned char>((*text)[start])))
+        start++;
+    std::size_t end = start;
+    while (end < text->size() && !std::isspace(static_cast<unsigned char>((*text)[end])))
+        end++;
+    std::string_view word = text->substr(start, end - start);
+    text->remove_prefix(end);
+    return word;
+}
+
+} // namespace
+
+void activateSettings() {
+    for (int i = 0; i < SETTING_COUNT; i++)
+        searchParams.*FIELDS[i] = requested.values[i].load(std::memory_order_relaxed);
+}
+
+int searchSettingCount() { return SETTING_COUNT; }
+const SearchSetting &searchSetting(int index) { return SETTINGS[index]; }
+int searchSettingValue(int index) {
+    return requested.values[index].load(std::memory_order_relaxed);
+}
+
+int findSearchSetting(std::string_view name) {
+    for (int i = 0; i < SETTING_COUNT; i++)
+        if (sameName(name, SETTINGS[i].name))
+            return i;
+    return -1;
+}
+
+bool setSearchSetting(std::string_view name, std::string_view value, std::string *message) {
+    const int index = findSearchSetting(name);
+    if (index < 0) {
+        *message = "search: unknown setting " + std::string(name);
+        return false;
+    }
+    const SearchSetting &s = SETTINGS[index];
+    long v;
+    if (s.isSwitch && (sameName(value, "true") || sameName(value, "on")))
+        v = 1;
+    else if (s.isSwitch && (sameName(value, "false") || sameName(value, "off")))
+        v = 0;
+    else if (!readNumber(value, &v) || v < s.min || v > s.max) {
+        *message = std::string(s.name) + ": " + std::string(value) + " is not " + rangeText(s);
+        return false;
+    }
+    requested.values[index] = static_cast<int>(v);
+    return true;
+}
+
+bool applySearchPreset(std::string_view name, std::string *message) {
+    const bool tuned = sameName(name, PRESET_TUNED);
+    if (!tuned && !sameName(name, PRESET_SPECIFIED)) {
+        *message = "Search: " + std::string(name) + " is not one of " + PRESET_SPECIFIED + ", " +
+                   PRESET_TUNED;
+        return false;
+    }
+    for (int i = 0; i < SETTING_COUNT; i++)
+        requested.values[i] = tuned ? SETTINGS[i].tuned : SETTINGS[i].standard;
+    return true;
+}
+
+std::string currentSearchPreset() {
+    for (int i = 0; i < SETTING_COUNT; i++)
+        if (searchSettingValue(i) != SETTINGS[i].tuned)
+            return PRESET_SPECIFIED;
+    return PRESET_TUNED;
+}
+
+bool searchCommand(std::string_view arguments, std::string *reply) {
+    reply->clear();
+    const std::string_view first = nextWord(&arguments);
+    if (first.empty()) {
+        *reply = "search preset " + currentSearchPreset() + "\n";
+        for (int i = 0; i < SETTING_COUNT; i++)
+            *reply += std::string(SETTINGS[i].name) + " " + std::to_string(searchSettingValue(i)) +
+                      " (" + rangeText(SETTINGS[i]) + ")\n";
+        return true;
+    }
+    const std::string_view second = nextWord(&arguments);
+    std::string message;
+    const bool ok = second.empty() && findSearchSetting(first) < 0
+                        ? applySearchPreset(first, &message)
+                        : setSearchSetting(first, second, &message);
+    if (!ok)
+        *reply = message + "\n";
+    return ok;
+}

@@ -1,0 +1,84 @@
+// Search settings beyond the engine's standard search.
+//
+// Every setting changes the tree only where it is tested; with all of them
+// at their standard values the search is the standard one, node for node.
+// The "tuned" preset switches on the set that plays best in matches.
+//
+// The console thread writes the requested values at any time; the search
+// copies them into `searchParams` when a search starts (activateSettings),
+// so a running search never sees a setting change under it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The values one search uses. Read on the search thread only.
+struct SearchParams {
+    int pvs = 0;           // null windows after the first move, re-searched on a fail-high
+    int aspiration = 0;    // half width of the root window around the last score, 1/64 pawn
+    int mvvLva = 0;        // captures by most valuable victim, least valuable attacker
+    int killers = 0;       // two quiet cut-off moves per ply tried after the captures
+    int history = 0;       // quiet moves ordered by how often they caused cut-offs
+    int counterMove = 0;   // the quiet reply that last refuted the previous move
+    int lmrReduction = 0;  // reduction of late quiet moves, 1/256 ply; 0 = none
+    int lmrMoves = 3;      // moves searched in full before reductions start
+    int lmpMoves = 0;      // quiet moves tried at one ply left (twice as many at two)
+    int futilityAlpha = 0; // horizon futility against the window, not the best score
+    int nullVerify = 1;    // a null-move fail-high needs a verification search
+    int keepIidMove = 0;   // use the internal-deepening move even after a shallower entry
+    int checkTest = 1;     // a reduced search decides whether a check is extended
+    int quiesceStore = 1;  // quiescence nodes store their result in the main table
+    int timeUse = 100;     // soft budget in percent of the standard one
+    int timeCare = 0;      // no iteration that cannot finish; more time when the move changes
+
+    // Whether any move-ordering setting is on: then moves are picked by an
+    // ordering key instead of the static sort.
+    bool keyedOrder() const { return mvvLva || killers || history || counterMove; }
+};
+
+extern SearchParams searchParams;
+
+// Copies the requested settings into searchParams. Called by the root
+// search at its start; tests that call the node searches directly call it
+// themselves.
+void activateSettings();
+
+// One named setting as the console, the configuration file and the GUI
+// options see it.
+struct SearchSetting {
+    const char *name;
+    int min, max;
+    int standard;  // value of the standard search
+    int tuned;     // value of the tuned preset
+    bool isSwitch; // 0 or 1 only
+};
+
+// Number of settings.
+inline constexpr int SEARCH_SETTING_COUNT = 16;
+int searchSettingCount();
+const SearchSetting &searchSetting(int index);
+// The requested value of a setting (what the next search will use).
+int searchSettingValue(int index);
+// Index of the setting of that name (case-insensitive), or -1.
+int findSearchSetting(std::string_view name);
+
+// Sets one setting from text. A bad value or unknown name leaves every
+// setting unchanged and returns false with one line in *message naming
+// the setting and its range.
+bool setSearchSetting(std::string_view name, std::string_view value, std::string *message);
+
+// The preset names.
+inline constexpr const char *PRESET_SPECIFIED = "specified";
+inline constexpr const char *PRESET_TUNED = "tuned";
+// Applies "specified" or "tuned" to every setting; anything else is
+// refused with one line in *message, and nothing changes.
+bool applySearchPreset(std::string_view name, std::string *message);
+// "tuned" when every setting has its tuned value, else "specified".
+std::string currentSearchPreset();
+
+// A "search ..." line of the console or the configuration file: a preset
+// name, or a setting's name and value; no words lists the settings. The
+// reply (a listing or a refusal) goes to *reply, which stays empty when a
+// setting was applied. Returns false on a refusal.
+bool searchCommand(std::string_view arguments, std::string *reply);

@@ -1,0 +1,132 @@
+// Search settings: the standard search unchanged by default, the tuned
+// preset still finding tactics and mates, and bad settings refused.
+#include <string>
+
+#include "search/bench_positions.h"
+#include "search/settings.h"
+#include "search_fixture.h"
+
+namespace {
+
+class SearchSettings : public SearchTest {
+  protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        std::string message;
+        applySearchPreset(PRESET_SPECIFIED, &message);
+    }
+    void TearDown() override {
+        std::string message;
+        applySearchPreset(PRESET_SPECIFIED, &message);
+        SearchTest::TearDown();
+    }
+    static void useTuned() {
+        std::string message;
+        ASSERT_TRUE(applySearchPreset(PRESET_TUNED, &message)) << message;
+    }
+};
+
+// The signature of the standard search: every benchmark position five
+// plies deep, with the benchmark's table sizes.
+TEST_F(SearchSettings, StandardSettingsKeepTheBenchmarkNodeCount) {
+    allocHash(&mainHash, 32 << 20);
+    allocHash(&pawnHash, 8 << 20);
+    allocHash(&whiteHash, 8 << 20);
+    allocHash(&blackHash, 8 << 20);
+    std::uint64_t total = 0;
+    for (const char *fen : benchPos) {
+        load(fen);
+        searchm(5 * 256);
+        total += nodes();
+    }
+    allocHash(&mainHash, 4 << 20);
+    allocHash(&pawnHash, 1 << 20);
+    allocHash(&whiteHash, 1 << 20);
+    allocHash(&blackHash, 1 << 20);
+    EXPECT_EQ(total, 1485437u);
+}
+
+TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
+    useTuned();
+    struct Case {
+        const char *fen;
+        const char *best;
+        float score; // 0: any score
+        int plies;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "a1a8", MATE_SCORE, 64},     // mate in one
+        {"kbK5/pp6/1P6/8/8/8/8/R7 w - -", "a1a6", MATE_SCORE - 1, 64}, // mate in two
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", "d1d8", MATE_SCORE, 64}, // back rank
+        {"4k3/8/8/3q4/8/8/3R4/4K3 w - -", "d2d5", 0, 6},               // hanging queen
+        // The rook takes the queen and loses itself for it.
+        {"2r3k1/5ppp/8/2q5/8/5N2/5PPP/2R3K1 w - -", "c1c5", 0, 6},
+        // Smothered mate: queen check, king to the corner, queen sacrifice,
+        // knight mate.
+        {"r6k/6pp/7N/8/8/1Q6/6PP/6K1 w - -", "b3g8", MATE_SCORE - 1, 64},
+    };
+    for (const Case &c : cases) {
+        load(c.fen);
+        searchm(c.plies * 256);
+        EXPECT_EQ(moveName(returnMove), c.best) << c.fen;
+        if (c.score != 0) {
+            EXPECT_EQ(stats.bestRootScore, c.score) << c.fen;
+        }
+    }
+}
+
+TEST_F(SearchSettings, TunedSearchesAreReproducible) {
+    useTuned();
+    for (const char *fen : {benchPos[5], benchPos[17]}) {
+        load(fen);
+        searchm(7 * 256);
+        const std::uint64_t first = nodes();
+        const std::string move = moveName(returnMove);
+        load(fen);
+        searchm(7 * 256);
+        EXPECT_EQ(nodes(), first) << fen;
+        EXPECT_EQ(moveName(returnMove), move) << fen;
+    }
+}
+
+TEST_F(SearchSettings, BadValuesAreRefusedWithTheRangeAndChangeNothing) {
+    struct Case {
+        const char *name, *value, *message;
+    } cases[] = {
+        {"LmrReduction", "-256", "LmrReduction: -256 is not a whole number from 0 to 1024"},
+        {"LmrMoves", "0", "LmrMoves: 0 is not a whole number from 1 to 64"},
+        {"PVS", "2", "PVS: 2 is not 0 or 1"},
+        {"Aspiration", "16x", "Aspiration: 16x is not a whole number from 0 to 4096"},
+        {"Fast", "1", "search: unknown setting Fast"},
+    };
+    for (const Case &c : cases) {
+        std::string message;
+        EXPECT_FALSE(setSearchSetting(c.name, c.value, &message)) << c.name;
+        EXPECT_EQ(message, c.message);
+    }
+    for (int i = 0; i < searchSettingCount(); i++)
+        EXPECT_EQ(searchSettingValue(i), searchSetting(i).standard) << searchSetting(i).name;
+
+    std::string message;
+    EXPECT_FALSE(applySearchPreset("fastest", &message));
+    EXPECT_EQ(message, "Search: fastest is not one of specified, tuned");
+    EXPECT_EQ(currentSearchPreset(), PRESET_SPECIFIED);
+}
+
+TEST_F(SearchSettings, TheCommandSetsPresetsAndSingleSettings) {
+    std::string reply;
+    EXPECT_TRUE(searchCommand("tuned", &reply));
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(currentSearchPreset(), PRESET_TUNED);
+    EXPECT_TRUE(searchCommand("lmrreduction 512", &reply));
+    EXPECT_EQ(searchSettingValue(findSearchSetting("LmrReduction")), 512);
+    EXPECT_EQ(currentSearchPreset(), PRESET_SPECIFIED);
+    EXPECT_FALSE(searchCommand("TimeUse 1000", &reply));
+    EXPECT_EQ(reply, "TimeUse: 1000 is not a whole number from 25 to 400\n");
+    EXPECT_TRUE(searchCommand("", &reply));
+    EXPECT_NE(reply.find("LmrReduction 512 (a whole number from 0 to 1024)\n"), std::string::npos);
+    // A search only sees the settings of its start.
+    activateSettings();
+    EXPECT_EQ(searchParams.lmrReduction, 512);
+}
+
+} // namespace
