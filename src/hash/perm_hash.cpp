@@ -573,11 +573,15 @@ void preloadHash() {
             e->from = r.from;
             e->to = r.to;
             e->moveType = r.moveType;
-            e->stale = 1;
-            if (withBounds) {
+            e->loaded = 1;
+            // A result with its bound is kept as one of this search's own,
+            // so that shallower results of the position do not push it
+            // out; a move hint may always be replaced.
+            if (withBounds && r.bound != BOUND_PRELOADED) {
                 e->bound = r.bound;
                 e->terminal = r.terminal;
             } else {
+                e->stale = 1;
                 e->bound = BOUND_PRELOADED;
             }
         }

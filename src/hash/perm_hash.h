@@ -72,8 +72,8 @@ extern std::uint64_t permKeepRecords;
 // Off: no preload and no appends, as without a file. On by default.
 extern std::atomic<bool> permHashEnabled;
 // On: appended records keep the bound of their result, and loaded entries
-// that have one act as ordinary table entries, so that they may end a node
-// as they did in the search that stored them. Off by default: loaded
+// that have one act as ordinary table entries (not stale, their bound), so
+// that they may end a node as they did in the search that stored them. Off by default: loaded
 // entries only order moves and never cut.
 extern std::atomic<bool> permHashBounds;
 
@@ -91,8 +91,9 @@ bool permHashWritable();
 
 // Refills the main table from the hash file after purgeHash: records in
 // file order into the first slot of their bucket, unless the slot holds a
-// deeper one; stale, bound 0 and not terminal (with permHashBounds the
-// record's bound and terminal flag). A partial last record is ignored.
+// deeper one; marked loaded, stale, bound 0 and not terminal (with
+// permHashBounds and a record that has a bound: not stale, the record's
+// bound and terminal flag). A partial last record is ignored.
 void preloadHash();
 // Writes the appended records and the info file's hits.
 void flushHash();

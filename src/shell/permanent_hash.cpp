@@ -1,13 +1,18 @@
 #include "shell/permanent_hash.h"
 
 #include <cstdio>
+#include <string>
 
 #include "hash/keys.h"
 #include "hash/perm_hash.h"
+#include "hash/tables.h"
 #include "search/root.h"
 #include "shell/config.h"
 
 namespace {
+
+// Depths are counted in 1/256 ply.
+constexpr int PLY_DEPTH_UNITS = 256;
 
 void openConfiguredFiles() {
     const std::string problems = openPermHash(permInfoFileName, permHashFileName, permTempFileName);
@@ -35,5 +40,14 @@ std::string permanentHashBoundsSetting() { return permHashBounds.load() ? "1" : 
 
 std::string applyPermanentHashBoundsSetting(std::string_view value) {
     permHashBounds.store(value == "1");
+    return {};
+}
+
+std::string permanentHashDepthSetting() {
+    return std::to_string(deepStoreMinDepth.load() / PLY_DEPTH_UNITS);
+}
+
+std::string applyPermanentHashDepthSetting(std::string_view value) {
+    deepStoreMinDepth.store(std::stoi(std::string(value)) * PLY_DEPTH_UNITS);
     return {};
 }
