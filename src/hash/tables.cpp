@@ -1,8 +1,10 @@
 // Transposition table and evaluation caches: sizing, store, purge.
 #include "hash/tables.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,32 @@ alignas(64) PieceHashEntry whiteFallback[MIN_CACHE_ENTRIES];
 alignas(64) PieceHashEntry blackFallback[MIN_CACHE_ENTRIES];
 
 constexpr std::size_t TABLE_ALIGNMENT = 64; // bytes: one cache line
+// The limit on all tables together when physical memory cannot be found.
+constexpr std::uint64_t FALLBACK_TABLE_MEMORY_LIMIT = std::uint64_t{1} << 30;
+
+// Tables are mapped straight from the system: the pages come zeroed and
+// are only backed by memory once they are touched, so even a table of
+// gigabytes is ready at once. A header in front of the table keeps the
+// length of the mapping.
+struct MappingHeader {
+    std::size_t length;
+};
+static_assert(sizeof(MappingHeader) <= TABLE_ALIGNMENT);
+
+void *mapZeroedTable(std::uint64_t size) {
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t length = (size + TABLE_ALIGNMENT + page - 1) / page * page;
+    void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    static_cast<MappingHeader *>(base)->length = length;
+    return static_cast<char *>(base) + TABLE_ALIGNMENT;
+}
+
+void unmapTable(void *table) {
+    void *base = static_cast<char *>(table) - TABLE_ALIGNMENT;
+    munmap(base, static_cast<MappingHeader *>(base)->length);
+}
 
 bool isFallback(const void *p) {
     return p == mainFallback || p == pawnFallback || p == whiteFallback || p == blackFallback;
@@ -29,6 +57,32 @@ void *fallbackFor(const HashTable *t) {
     if (t == &whiteHash) return whiteFallback;
     if (t == &blackHash) return blackFallback;
     return nullptr;
+}
+
+HashTable *const budgetedTables[] = {&mainHash, &pawnHash, &whiteHash, &blackHash};
+
+// Bytes the other budgeted tables hold.
+std::uint64_t bytesBesides(const HashTable *t) {
+    std::uint64_t sum = 0;
+    for (const HashTable *other : budgetedTables)
+        if (other != t)
+            sum += other->size;
+    return sum;
+}
+
+bool isBudgeted(const HashTable *t) {
+    for (const HashTable *budgeted : budgetedTables)
+        if (budgeted == t)
+            return true;
+    return false;
+}
+
+// Gives the table back and leaves its smallest static table in its place.
+void releaseTable(HashTable *t) {
+    if (t->table && !isFallback(t->table))
+        unmapTable(t->table);
+    t->table = nullptr;
+    t->size = 0;
 }
 
 // Largest power of two not above n (n >= 1).
@@ -59,11 +113,11 @@ HashTable blackHash{MIN_CACHE_ENTRIES * PIECE_ENTRY_SIZE, MIN_CACHE_ENTRIES, MIN
                     blackFallback, 0, 0, 0, 0, PIECE_ENTRY_SIZE};
 HashTable permHash{0, 0, 0, nullptr, 0, 0, 0, 0, MAIN_ENTRY_SIZE};
 
-std::uint64_t mainStoreShifts = 0;
-std::uint64_t mainSecondLevelStores = 0;
+Relaxed<std::uint64_t> mainStoreShifts = 0;
+Relaxed<std::uint64_t> mainSecondLevelStores = 0;
 
 void (*deepStoreHook)(const Board *b, const HashEntry *e) = nullptr;
-std::int32_t deepStoreMinDepth = 2560;
+std::atomic<std::int32_t> deepStoreMinDepth{2560};
 
 std::uint64_t physicalMemoryBytes() {
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -84,21 +138,41 @@ std::uint64_t tableEntriesFor(std::int64_t bytes, std::uint32_t entrySize, std::
     return entries > maxEntries ? maxEntries : entries;
 }
 
-void allocHash(HashTable *t, std::int64_t bytes) {
+std::uint64_t tableMemoryLimit() {
+    const std::uint64_t physical = physicalMemoryBytes();
+    return physical != 0 ? physical / 2 : FALLBACK_TABLE_MEMORY_LIMIT;
+}
+
+bool allocHash(HashTable *t, std::int64_t bytes) {
     const bool isMain = (t == &mainHash);
     if (t->entrySize == 0) t->entrySize = isMain ? MAIN_ENTRY_SIZE : PIECE_ENTRY_SIZE;
     const std::uint64_t entrySize = t->entrySize;
     const std::uint32_t minEntries = isMain ? MIN_MAIN_ENTRIES : MIN_CACHE_ENTRIES;
 
-    if (t->table && !isFallback(t->table)) std::free(t->table);
-    t->table = nullptr;
+    releaseTable(t);
+
+    // What the other tables leave of the common limit.
+    bool reduced = false;
+    if (isBudgeted(t)) {
+        const std::uint64_t limit = tableMemoryLimit();
+        const std::uint64_t others = bytesBesides(t);
+        const std::uint64_t budget = limit > others ? limit - others : 0;
+        if (bytes > 0 && static_cast<std::uint64_t>(bytes) > budget) {
+            bytes = static_cast<std::int64_t>(budget);
+            reduced = true;
+        }
+    }
+
+    // A table's size field is 32 bits wide; twice the largest table it can
+    // describe is a request that table cannot meet.
+    const std::uint64_t fieldLimitEntries = floorPowerOfTwo(UINT32_MAX / entrySize);
+    if (bytes > 0 && static_cast<std::uint64_t>(bytes) / entrySize >= 2 * fieldLimitEntries)
+        reduced = true;
 
     std::uint64_t entries = tableEntriesFor(bytes, t->entrySize, minEntries);
     for (;;) {
         const std::uint64_t size = entries * entrySize;
-        // aligned_alloc wants a multiple of the alignment.
-        const std::uint64_t rounded = (size + TABLE_ALIGNMENT - 1) / TABLE_ALIGNMENT * TABLE_ALIGNMENT;
-        void *p = std::aligned_alloc(TABLE_ALIGNMENT, rounded);
+        void *p = mapZeroedTable(size);
         if (!p && entries > minEntries) { // out of memory: try half the size
             entries /= 2;
             continue;
@@ -106,7 +180,7 @@ void allocHash(HashTable *t, std::int64_t bytes) {
         if (!p) p = fallbackFor(t);
         if (!p) { // a descriptor without static fallback: nothing usable
             t->entries = t->size = t->mask = 0;
-            return;
+            return reduced;
         }
         t->table = p;
         t->entries = static_cast<std::uint32_t>(entries);
@@ -115,11 +189,41 @@ void allocHash(HashTable *t, std::int64_t bytes) {
         break;
     }
 
-    t->fill = 0;
-    if (isMain)
-        markAllStale(t); // zero entries that any store may take, and fill counts them
-    else
+    // The new table reads all zero; a static fallback may hold old entries.
+    // The main table is purged at the start of every search, which marks
+    // its entries stale; marking them here would touch every page at once.
+    if (isFallback(t->table))
         std::memset(t->table, 0, t->size);
+    t->fill = 0;
+    return reduced;
+}
+
+bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t pieceBytes) {
+    const std::int64_t requests[4] = {mainBytes, pawnBytes, pieceBytes, pieceBytes};
+    for (HashTable *t : budgetedTables)
+        releaseTable(t);
+    // Each request alone is capped at the limit first, so the sum cannot
+    // overflow; then all are scaled down by the same factor.
+    const std::uint64_t limit = tableMemoryLimit();
+    double sum = 0;
+    for (std::int64_t r : requests)
+        sum += static_cast<double>(std::clamp<std::int64_t>(r, 0, limit));
+    const bool reduced = sum > static_cast<double>(limit);
+    const double scale = reduced ? static_cast<double>(limit) / sum : 1.0;
+    bool cut = false;
+    for (int i = 0; i < 4; ++i) {
+        std::int64_t r = requests[i];
+        if (reduced && r > 0)
+            r = static_cast<std::int64_t>(static_cast<double>(std::min<std::int64_t>(r, limit)) *
+                                          scale);
+        cut |= allocHash(budgetedTables[i], r);
+    }
+    return reduced || cut;
+}
+
+bool setTableMemory(std::int64_t totalBytes) {
+    const std::int64_t share = totalBytes / TABLE_MEMORY_SHARES;
+    return allocAllTables(share * MAIN_TABLE_SHARES, share, share);
 }
 
 void purgeHash() { markAllStale(&mainHash); }
@@ -150,6 +254,7 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
     }
 
     target->lock = lock;
+    target->loaded = 0;
     target->score = scoreToHash(score);
     target->depth = static_cast<std::int16_t>(depth > INT16_MAX ? INT16_MAX : depth < INT16_MIN ? INT16_MIN : depth);
     target->terminal = terminal ? 1 : 0;
@@ -167,5 +272,6 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
     else
         target->bound = BOUND_LOWER;
 
-    if (deepStoreHook && depth >= deepStoreMinDepth) deepStoreHook(b, target);
+    if (deepStoreHook && depth >= deepStoreMinDepth.load(std::memory_order_relaxed))
+        deepStoreHook(b, target);
 }

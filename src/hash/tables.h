@@ -6,22 +6,26 @@
 // stores; resizing happens while no search runs.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
 #include "board/board.h"
 #include "hash/keys.h"
+#include "search/relaxed.h"
 
+// The event counters are written by the search thread and shown by the
+// statistics window while a search runs, hence relaxed atomics.
 struct HashTable {
     std::uint32_t size;      // bytes allocated (entries * entrySize)
     std::uint32_t entries;   // a power of two
     std::uint32_t mask;      // entries - 1; entries - 2 for the main table
     void *table;
-    std::uint64_t hits;      // main table: first-slot hits
-    std::uint64_t probes;
-    std::uint64_t stores;    // main table: stores into a first slot
-    std::uint32_t fill;      // entries taken into use since the last purge
-    std::uint32_t entrySize; // bytes per entry
+    Relaxed<std::uint64_t> hits; // main table: first-slot hits
+    Relaxed<std::uint64_t> probes;
+    Relaxed<std::uint64_t> stores; // main table: stores into a first slot
+    Relaxed<std::uint32_t> fill;   // entries taken into use since the last purge
+    std::uint32_t entrySize;       // bytes per entry
 };
 
 extern HashTable mainHash, pawnHash, whiteHash, blackHash, permHash;
@@ -51,7 +55,8 @@ struct HashEntry {
     std::uint32_t stale : 1; // from an earlier search or never used
     std::uint32_t moveType : 4;
     std::uint32_t bound : 2; // HashBound
-    std::uint32_t unused : 10;
+    std::uint32_t loaded : 1; // preloaded from the permanent file, not yet replaced
+    std::uint32_t unused : 9;
 };
 static_assert(sizeof(HashEntry) == MAIN_ENTRY_SIZE, "main entries are 12 bytes");
 
@@ -111,13 +116,13 @@ inline HashEntry *mainTable() { return static_cast<HashEntry *>(mainHash.table);
 
 // Main-table store counters that the statistics show as "main TT stores &
 // shift" and "main TT 2nd level stores".
-extern std::uint64_t mainStoreShifts;
-extern std::uint64_t mainSecondLevelStores;
+extern Relaxed<std::uint64_t> mainStoreShifts;
+extern Relaxed<std::uint64_t> mainSecondLevelStores;
 
 // Probe used by the searches. Counts a probe in mainHash.probes and looks
 // at the bucket of the position (side to move as in the board record).
 //  - first slot holds the position: counts permHash.hits when the entry was
-//    preloaded (bound 0), otherwise mainHash.hits; returns that slot;
+//    preloaded, otherwise mainHash.hits; returns that slot;
 //  - second slot holds it: sets *secondLevel to true (the caller counts its
 //    second-level hit statistic) and returns that slot;
 //  - otherwise returns nullptr.
@@ -129,7 +134,7 @@ inline HashEntry *probeHash(const Board *b, bool *secondLevel = nullptr) {
     const std::uint32_t lock = lockOf(b->mainKey);
     if (secondLevel) *secondLevel = false;
     if (e[0].lock == lock) {
-        if (e[0].bound == BOUND_PRELOADED)
+        if (e[0].loaded)
             ++permHash.hits;
         else
             ++mainHash.hits;
@@ -162,10 +167,26 @@ inline bool hashMove(const HashEntry *e, int *from, int *to, int *type) {
     return true;
 }
 
-// (Re)allocates a table for at most `bytes` bytes (capped by physical
-// memory) and clears it. Requests too small for a usable table (zero,
+// (Re)allocates a table for at most `bytes` bytes and leaves it all zero.
+// The four tables together never take more than tableMemoryLimit(): a
+// request beyond what the other three leave is reduced to it, and then
+// true is returned, as it is for a request beyond the 4 GiB a table can
+// hold. Requests too small for a usable table (zero,
 // negative, less than two buckets) give the smallest table.
-void allocHash(HashTable *t, std::int64_t bytes);
+bool allocHash(HashTable *t, std::int64_t bytes);
+// The most memory the main table and the three caches may take together:
+// half of the physical memory.
+std::uint64_t tableMemoryLimit();
+// Reallocates all four tables (the piece request for each piece cache);
+// when the requests add up to more than the limit, each is scaled down in
+// the same proportion. True when a request was reduced.
+bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t pieceBytes);
+// Shares `totalBytes` among the four tables as the default sizes do (the
+// main table four sevenths, each cache one seventh), for an interface that
+// names the memory of all tables at once. True when the limit reduced it.
+inline constexpr std::int64_t TABLE_MEMORY_SHARES = 7;
+inline constexpr std::int64_t MAIN_TABLE_SHARES = 4;
+bool setTableMemory(std::int64_t totalBytes);
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal);
 void purgeHash();
@@ -179,7 +200,8 @@ inline constexpr std::uint32_t MIN_MAIN_ENTRIES = 4;
 // installed, writeHash hands it every entry stored at depth >=
 // deepStoreMinDepth (1/256 ply), after the entry has been written.
 extern void (*deepStoreHook)(const Board *b, const HashEntry *e);
-extern std::int32_t deepStoreMinDepth;
+// Atomic: a setting may change it from the main thread during a search.
+extern std::atomic<std::int32_t> deepStoreMinDepth;
 
 // Entries a request of `bytes` gives for entries of `entrySize` bytes:
 // the largest power of two that fits the request capped by physical

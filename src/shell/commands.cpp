@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
+#include "display/screen.h"
 #include "display/thinking.h"
 #include "hash/tables.h"
 #include "search/options.h"
@@ -86,6 +87,7 @@ void printBanner() {
 
 [[noreturn]] void printHelpAndExit() {
     stop();
+    leaveScreen();
     for (const char *line : helpText) {
         std::fputs(line, stdout);
         std::fputc('\n', stdout);
@@ -137,6 +139,12 @@ void closeGameLog() {
     }
 }
 
+// A table request the common memory limit cut down.
+void reportTableLimit() {
+    output("table size reduced to fit: at most 4096 MBytes a table, %llu MBytes for all tables\n",
+           static_cast<unsigned long long>(tableMemoryLimit() >> 20));
+}
+
 void startSearchIfValid() {
     if (!positionInvalid) start();
 }
@@ -160,6 +168,7 @@ void closePendingLog() {
 
 [[noreturn]] void quitEngine() {
     stop();
+    leaveScreen();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -283,23 +292,25 @@ void parse(char **words) {
                 return;
             }
             bool wasSearching = pauseSearch();
+            bool reduced = false;
             if (c == "hash") {
-                allocHash(&mainHash, bytes);
+                reduced = allocHash(&mainHash, bytes);
                 output("main hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(mainHash.size >> 20),
                        static_cast<int>(mainHash.entries >> 10));
             } else if (c == "hashp") {
-                allocHash(&pawnHash, bytes);
+                reduced = allocHash(&pawnHash, bytes);
                 output("pawn hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(pawnHash.size >> 20),
                        static_cast<int>(pawnHash.entries >> 10));
             } else {
-                allocHash(&whiteHash, bytes);
-                allocHash(&blackHash, bytes);
+                reduced = allocHash(&whiteHash, bytes);
+                reduced |= allocHash(&blackHash, bytes);
                 output("piece hashtables set to %d MBytes, %d k Entrys each\n",
                        static_cast<int>(whiteHash.size >> 20),
                        static_cast<int>(whiteHash.entries >> 10));
             }
+            if (reduced) reportTableLimit();
             resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {
@@ -358,6 +369,7 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            leaveScreen();
             noteXboardProtocol();
             flags.xboardMode = true;
             unbufferOutput();

@@ -16,11 +16,13 @@
 #include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
+#include "display/screen.h"
 #include "display/thinking.h"
 #include "eval/eval_tables.h"
 #include "hash/keys.h"
 #include "hash/tables.h"
 #include "search/options.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/line_reader.h"
@@ -46,22 +48,28 @@ void readStartUpFiles() {
         std::fclose(cpuinfo);
     }
     setConfigDefaults();
-    if (std::FILE *config = std::fopen(configFileName(), "r")) {
-        readConfig(config);
+    const char *configName = configFileName();
+    if (std::FILE *config = std::fopen(configName, "r")) {
+        // Standard output belongs to the protocol: problems go to the error stream.
+        for (const std::string &problem : readConfig(config))
+            std::fprintf(stderr, "kelvo: %s: %s\n", configName, problem.c_str());
         std::fclose(config);
     }
 }
 
+void reportReducedTables() {
+    std::fprintf(stderr,
+                 "kelvo: table sizes reduced: all tables together may take at most %llu MBytes\n",
+                 static_cast<unsigned long long>(tableMemoryLimit() >> 20));
+}
+
 void allocateTables() {
     const TableSizes &s = configuredSizes;
-    mainHash.size = static_cast<std::uint32_t>(s.mainBytes);
-    pawnHash.size = static_cast<std::uint32_t>(s.pawnBytes);
-    whiteHash.size = static_cast<std::uint32_t>(s.pieceBytes);
-    blackHash.size = whiteHash.size;
-    allocHash(&mainHash, s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST);
-    allocHash(&pawnHash, s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST);
-    allocHash(&whiteHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
-    allocHash(&blackHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    const bool reduced = allocAllTables(s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST,
+                                        s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST,
+                                        s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    if (reduced)
+        reportReducedTables();
 }
 
 bool inputIsPipeOrSocket() {
@@ -70,12 +78,29 @@ bool inputIsPipeOrSocket() {
     return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
+void runScreenLine(const char *line) {
+    clearResponse();
+    sepParse(line);
+}
+
+void sayOnScreen(const char *text) { output("%s", text); }
+
 void chooseConsoleMode() {
-    if (inputIsPipeOrSocket()) std::signal(SIGINT, SIG_IGN);
-    // A terminal gets line mode as well until the screen exists.
+    if (inputIsPipeOrSocket()) {
+        std::signal(SIGINT, SIG_IGN);
+    } else {
+        // A person at a terminal gets the screen; anything else that is
+        // no pipe (a file, /dev/null, a terminal curses cannot drive)
+        // talks in lines and ends with its input.
+        ScreenHooks hooks{runScreenLine, sayOnScreen, copyResponse, quitEngine};
+        if (startScreen(hooks))
+            return;
+    }
     flags.xboardMode = true;
     unbufferOutput();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    if (isatty(0))
+        greetTerminal();
 }
 
 void handleLineEnd(LineReader::Result result) {
@@ -172,7 +197,10 @@ void engineMain(int argc, char **argv) {
     flags.log = false;
 
     for (;;) {
-        pollInput();
+        if (screenActive())
+            screenTurn();
+        else
+            pollInput();
         if (uciActive())
             uciPoll();
         else
