@@ -1,6 +1,7 @@
 // Transposition table and evaluation caches: sizing, store, purge.
 #include "hash/tables.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +19,23 @@ alignas(64) PieceHashEntry whiteFallback[MIN_CACHE_ENTRIES];
 alignas(64) PieceHashEntry blackFallback[MIN_CACHE_ENTRIES];
 
 constexpr std::size_t TABLE_ALIGNMENT = 64; // bytes: one cache line
+// Tables of at least this size start on a huge-page boundary and ask the
+// kernel for huge pages: the probes hit random addresses all over the
+// table, and with 4 KiB pages nearly every one of them also misses the
+// address-translation cache.
+constexpr std::size_t HUGE_PAGE_BYTES = 2u << 20;
+
+void *allocTable(std::uint64_t size) {
+    const std::size_t alignment = size >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : TABLE_ALIGNMENT;
+    // aligned_alloc wants a multiple of the alignment.
+    const std::uint64_t rounded = (size + alignment - 1) / alignment * alignment;
+    void *p = std::aligned_alloc(alignment, rounded);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without transparent huge pages the table works as well.
+    if (p && alignment == HUGE_PAGE_BYTES) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
 
 bool isFallback(const void *p) {
     return p == mainFallback || p == pawnFallback || p == whiteFallback || p == blackFallback;
@@ -96,9 +114,7 @@ void allocHash(HashTable *t, std::int64_t bytes) {
     std::uint64_t entries = tableEntriesFor(bytes, t->entrySize, minEntries);
     for (;;) {
         const std::uint64_t size = entries * entrySize;
-        // aligned_alloc wants a multiple of the alignment.
-        const std::uint64_t rounded = (size + TABLE_ALIGNMENT - 1) / TABLE_ALIGNMENT * TABLE_ALIGNMENT;
-        void *p = std::aligned_alloc(TABLE_ALIGNMENT, rounded);
+        void *p = allocTable(size);
         if (!p && entries > minEntries) { // out of memory: try half the size
             entries /= 2;
             continue;
