@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,22 +20,50 @@ alignas(64) PieceHashEntry whiteFallback[MIN_CACHE_ENTRIES];
 alignas(64) PieceHashEntry blackFallback[MIN_CACHE_ENTRIES];
 
 constexpr std::size_t TABLE_ALIGNMENT = 64; // bytes: one cache line
+// The limit on all tables together when physical memory cannot be found.
+constexpr std::uint64_t FALLBACK_TABLE_MEMORY_LIMIT = std::uint64_t{1} << 30;
+
+// Tables are mapped straight from the system: the pages come zeroed and
+// are only backed by memory once they are touched, so even a table of
+// gigabytes is ready at once. A header in front of the table keeps the
+// start and length of the mapping.
+struct MappingHeader {
+    void *base;
+    std::size_t length;
+};
+static_assert(sizeof(MappingHeader) <= TABLE_ALIGNMENT);
+
 // Tables of at least this size start on a huge-page boundary and ask the
 // kernel for huge pages: the probes hit random addresses all over the
 // table, and with 4 KiB pages nearly every one of them also misses the
 // address-translation cache.
-constexpr std::size_t HUGE_PAGE_BYTES = 2u << 20;
+constexpr std::uint64_t HUGE_PAGE_BYTES = 2u << 20;
 
-void *allocTable(std::uint64_t size) {
-    const std::size_t alignment = size >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : TABLE_ALIGNMENT;
-    // aligned_alloc wants a multiple of the alignment.
-    const std::uint64_t rounded = (size + alignment - 1) / alignment * alignment;
-    void *p = std::aligned_alloc(alignment, rounded);
+void *mapZeroedTable(std::uint64_t size) {
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const bool huge = size >= HUGE_PAGE_BYTES;
+    const std::uint64_t alignment = huge ? HUGE_PAGE_BYTES : TABLE_ALIGNMENT;
+    const std::uint64_t length = (size + TABLE_ALIGNMENT + alignment + page - 1) / page * page;
+    void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(base) + TABLE_ALIGNMENT;
+    char *table = reinterpret_cast<char *>((first + alignment - 1) / alignment * alignment);
 #ifdef MADV_HUGEPAGE
     // Only advice: without transparent huge pages the table works as well.
-    if (p && alignment == HUGE_PAGE_BYTES) madvise(p, rounded, MADV_HUGEPAGE);
+    if (huge)
+        madvise(table, size, MADV_HUGEPAGE);
 #endif
-    return p;
+    MappingHeader *header = reinterpret_cast<MappingHeader *>(table - TABLE_ALIGNMENT);
+    header->base = base;
+    header->length = length;
+    return table;
+}
+
+void unmapTable(void *table) {
+    const MappingHeader *header =
+        reinterpret_cast<const MappingHeader *>(static_cast<char *>(table) - TABLE_ALIGNMENT);
+    munmap(header->base, header->length);
 }
 
 bool isFallback(const void *p) {
@@ -47,6 +76,32 @@ void *fallbackFor(const HashTable *t) {
     if (t == &whiteHash) return whiteFallback;
     if (t == &blackHash) return blackFallback;
     return nullptr;
+}
+
+HashTable *const budgetedTables[] = {&mainHash, &pawnHash, &whiteHash, &blackHash};
+
+// Bytes the other budgeted tables hold.
+std::uint64_t bytesBesides(const HashTable *t) {
+    std::uint64_t sum = 0;
+    for (const HashTable *other : budgetedTables)
+        if (other != t)
+            sum += other->size;
+    return sum;
+}
+
+bool isBudgeted(const HashTable *t) {
+    for (const HashTable *budgeted : budgetedTables)
+        if (budgeted == t)
+            return true;
+    return false;
+}
+
+// Gives the table back and leaves its smallest static table in its place.
+void releaseTable(HashTable *t) {
+    if (t->table && !isFallback(t->table))
+        unmapTable(t->table);
+    t->table = nullptr;
+    t->size = 0;
 }
 
 // Largest power of two not above n (n >= 1).
@@ -102,19 +157,41 @@ std::uint64_t tableEntriesFor(std::int64_t bytes, std::uint32_t entrySize, std::
     return entries > maxEntries ? maxEntries : entries;
 }
 
-void allocHash(HashTable *t, std::int64_t bytes) {
+std::uint64_t tableMemoryLimit() {
+    const std::uint64_t physical = physicalMemoryBytes();
+    return physical != 0 ? physical / 2 : FALLBACK_TABLE_MEMORY_LIMIT;
+}
+
+bool allocHash(HashTable *t, std::int64_t bytes) {
     const bool isMain = (t == &mainHash);
     if (t->entrySize == 0) t->entrySize = isMain ? MAIN_ENTRY_SIZE : PIECE_ENTRY_SIZE;
     const std::uint64_t entrySize = t->entrySize;
     const std::uint32_t minEntries = isMain ? MIN_MAIN_ENTRIES : MIN_CACHE_ENTRIES;
 
-    if (t->table && !isFallback(t->table)) std::free(t->table);
-    t->table = nullptr;
+    releaseTable(t);
+
+    // What the other tables leave of the common limit.
+    bool reduced = false;
+    if (isBudgeted(t)) {
+        const std::uint64_t limit = tableMemoryLimit();
+        const std::uint64_t others = bytesBesides(t);
+        const std::uint64_t budget = limit > others ? limit - others : 0;
+        if (bytes > 0 && static_cast<std::uint64_t>(bytes) > budget) {
+            bytes = static_cast<std::int64_t>(budget);
+            reduced = true;
+        }
+    }
+
+    // A table's size field is 32 bits wide; twice the largest table it can
+    // describe is a request that table cannot meet.
+    const std::uint64_t fieldLimitEntries = floorPowerOfTwo(UINT32_MAX / entrySize);
+    if (bytes > 0 && static_cast<std::uint64_t>(bytes) / entrySize >= 2 * fieldLimitEntries)
+        reduced = true;
 
     std::uint64_t entries = tableEntriesFor(bytes, t->entrySize, minEntries);
     for (;;) {
         const std::uint64_t size = entries * entrySize;
-        void *p = allocTable(size);
+        void *p = mapZeroedTable(size);
         if (!p && entries > minEntries) { // out of memory: try half the size
             entries /= 2;
             continue;
@@ -122,7 +199,7 @@ void allocHash(HashTable *t, std::int64_t bytes) {
         if (!p) p = fallbackFor(t);
         if (!p) { // a descriptor without static fallback: nothing usable
             t->entries = t->size = t->mask = 0;
-            return;
+            return reduced;
         }
         t->table = p;
         t->entries = static_cast<std::uint32_t>(entries);
@@ -131,11 +208,41 @@ void allocHash(HashTable *t, std::int64_t bytes) {
         break;
     }
 
-    t->fill = 0;
-    if (isMain)
-        markAllStale(t); // zero entries that any store may take, and fill counts them
-    else
+    // The new table reads all zero; a static fallback may hold old entries.
+    // The main table is purged at the start of every search, which marks
+    // its entries stale; marking them here would touch every page at once.
+    if (isFallback(t->table))
         std::memset(t->table, 0, t->size);
+    t->fill = 0;
+    return reduced;
+}
+
+bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t pieceBytes) {
+    const std::int64_t requests[4] = {mainBytes, pawnBytes, pieceBytes, pieceBytes};
+    for (HashTable *t : budgetedTables)
+        releaseTable(t);
+    // Each request alone is capped at the limit first, so the sum cannot
+    // overflow; then all are scaled down by the same factor.
+    const std::uint64_t limit = tableMemoryLimit();
+    double sum = 0;
+    for (std::int64_t r : requests)
+        sum += static_cast<double>(std::clamp<std::int64_t>(r, 0, limit));
+    const bool reduced = sum > static_cast<double>(limit);
+    const double scale = reduced ? static_cast<double>(limit) / sum : 1.0;
+    bool cut = false;
+    for (int i = 0; i < 4; ++i) {
+        std::int64_t r = requests[i];
+        if (reduced && r > 0)
+            r = static_cast<std::int64_t>(static_cast<double>(std::min<std::int64_t>(r, limit)) *
+                                          scale);
+        cut |= allocHash(budgetedTables[i], r);
+    }
+    return reduced || cut;
+}
+
+bool setTableMemory(std::int64_t totalBytes) {
+    const std::int64_t share = totalBytes / TABLE_MEMORY_SHARES;
+    return allocAllTables(share * MAIN_TABLE_SHARES, share, share);
 }
 
 void purgeHash() { markAllStale(&mainHash); }

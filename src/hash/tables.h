@@ -162,10 +162,26 @@ inline bool hashMove(const HashEntry *e, int *from, int *to, int *type) {
     return true;
 }
 
-// (Re)allocates a table for at most `bytes` bytes (capped by physical
-// memory) and clears it. Requests too small for a usable table (zero,
+// (Re)allocates a table for at most `bytes` bytes and leaves it all zero.
+// The four tables together never take more than tableMemoryLimit(): a
+// request beyond what the other three leave is reduced to it, and then
+// true is returned, as it is for a request beyond the 4 GiB a table can
+// hold. Requests too small for a usable table (zero,
 // negative, less than two buckets) give the smallest table.
-void allocHash(HashTable *t, std::int64_t bytes);
+bool allocHash(HashTable *t, std::int64_t bytes);
+// The most memory the main table and the three caches may take together:
+// half of the physical memory.
+std::uint64_t tableMemoryLimit();
+// Reallocates all four tables (the piece request for each piece cache);
+// when the requests add up to more than the limit, each is scaled down in
+// the same proportion. True when a request was reduced.
+bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t pieceBytes);
+// Shares `totalBytes` among the four tables as the default sizes do (the
+// main table four sevenths, each cache one seventh), for an interface that
+// names the memory of all tables at once. True when the limit reduced it.
+inline constexpr std::int64_t TABLE_MEMORY_SHARES = 7;
+inline constexpr std::int64_t MAIN_TABLE_SHARES = 4;
+bool setTableMemory(std::int64_t totalBytes);
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal);
 void purgeHash();

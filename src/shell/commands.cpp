@@ -24,6 +24,7 @@
 #include "shell/setup_text.h"
 #include "shell/suites.h"
 #include "shell/statistics.h"
+#include "shell/uci.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -134,6 +135,12 @@ void closeGameLog() {
     } else {
         logClosePending = true;
     }
+}
+
+// A table request the common memory limit cut down.
+void reportTableLimit() {
+    output("table size reduced to fit: at most 4096 MBytes a table, %llu MBytes for all tables\n",
+           static_cast<unsigned long long>(tableMemoryLimit() >> 20));
 }
 
 void startSearchIfValid() {
@@ -261,6 +268,7 @@ void parse(char **words) {
             if (const char *arg = w.take())
                 answerPing(arg);
         } else if (c == "protover") {
+            noteXboardProtocol();
             w.take();
             printFeatures();
         } else if (c == "exit" && mode == MODE_ANALYZE) {
@@ -281,23 +289,25 @@ void parse(char **words) {
                 return;
             }
             bool wasSearching = pauseSearch();
+            bool reduced = false;
             if (c == "hash") {
-                allocHash(&mainHash, bytes);
+                reduced = allocHash(&mainHash, bytes);
                 output("main hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(mainHash.size >> 20),
                        static_cast<int>(mainHash.entries >> 10));
             } else if (c == "hashp") {
-                allocHash(&pawnHash, bytes);
+                reduced = allocHash(&pawnHash, bytes);
                 output("pawn hashtable set to %d MBytes, %d k Entrys\n",
                        static_cast<int>(pawnHash.size >> 20),
                        static_cast<int>(pawnHash.entries >> 10));
             } else {
-                allocHash(&whiteHash, bytes);
-                allocHash(&blackHash, bytes);
+                reduced = allocHash(&whiteHash, bytes);
+                reduced |= allocHash(&blackHash, bytes);
                 output("piece hashtables set to %d MBytes, %d k Entrys each\n",
                        static_cast<int>(whiteHash.size >> 20),
                        static_cast<int>(whiteHash.entries >> 10));
             }
+            if (reduced) reportTableLimit();
             resumeSearch(wasSearching);
         } else if (c == "level") {
             if (w.remaining() < 2) {
@@ -356,9 +366,15 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            noteXboardProtocol();
             flags.xboardMode = true;
             unbufferOutput();
             printBanner();
+        } else if (c == "uci" && uciMaySwitch()) {
+            // The rest of the run speaks UCI; the console loop hands it
+            // the input from the next line on.
+            enterUci();
+            return;
         } else if (c == "analyze") {
             unPonder();
             mode = MODE_ANALYZE;

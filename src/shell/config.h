@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 inline constexpr int PATH_SIZE = 256;
 extern char permInfoFileName[PATH_SIZE];
@@ -39,6 +41,10 @@ void readCpuClock(std::FILE *cpuinfo);
 // Default paths and sizes.
 void setConfigDefaults();
 // Applies every key line of the stream; the last occurrence of a key wins.
-void readConfig(std::FILE *config);
-// Tries one line (at most 254 characters) against the six keys.
-void applyConfigLine(const char *line);
+// Lines that match no key are ignored. Returns one text for each key line
+// whose value could not be used ("line 3: mainHashSize 1e9: not a whole
+// number of bytes, not changed"); the setting then stays as it was.
+std::vector<std::string> readConfig(std::FILE *config);
+// Tries one line against the six keys; what was wrong with its value, or
+// nothing.
+std::string applyConfigLine(const char *line);

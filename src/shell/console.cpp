@@ -26,6 +26,7 @@
 #include "shell/line_reader.h"
 #include "shell/output.h"
 #include "shell/permanent_hash.h"
+#include "shell/uci.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -45,22 +46,28 @@ void readStartUpFiles() {
         std::fclose(cpuinfo);
     }
     setConfigDefaults();
-    if (std::FILE *config = std::fopen(configFileName(), "r")) {
-        readConfig(config);
+    const char *configName = configFileName();
+    if (std::FILE *config = std::fopen(configName, "r")) {
+        // Standard output belongs to the protocol: problems go to the error stream.
+        for (const std::string &problem : readConfig(config))
+            std::fprintf(stderr, "kelvo: %s: %s\n", configName, problem.c_str());
         std::fclose(config);
     }
 }
 
+void reportReducedTables() {
+    std::fprintf(stderr,
+                 "kelvo: table sizes reduced: all tables together may take at most %llu MBytes\n",
+                 static_cast<unsigned long long>(tableMemoryLimit() >> 20));
+}
+
 void allocateTables() {
     const TableSizes &s = configuredSizes;
-    mainHash.size = static_cast<std::uint32_t>(s.mainBytes);
-    pawnHash.size = static_cast<std::uint32_t>(s.pawnBytes);
-    whiteHash.size = static_cast<std::uint32_t>(s.pieceBytes);
-    blackHash.size = whiteHash.size;
-    allocHash(&mainHash, s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST);
-    allocHash(&pawnHash, s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST);
-    allocHash(&whiteHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
-    allocHash(&blackHash, s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    const bool reduced = allocAllTables(s.mainFromFile ? s.mainBytes : MAIN_TABLE_REQUEST,
+                                        s.pawnFromFile ? s.pawnBytes : CACHE_REQUEST,
+                                        s.pieceFromFile ? s.pieceBytes : CACHE_REQUEST);
+    if (reduced)
+        reportReducedTables();
 }
 
 bool inputIsPipeOrSocket() {
@@ -80,7 +87,10 @@ void chooseConsoleMode() {
 void handleLineEnd(LineReader::Result result) {
     if (result == LineReader::Result::LINE) {
         responseBuffer[0] = 0;
-        sepParse(inputLine.line().c_str());
+        if (uciActive())
+            uciCommand(inputLine.line());
+        else
+            sepParse(inputLine.line().c_str());
     } else if (result == LineReader::Result::TOO_LONG) {
         reportLineTooLong(inputLine.overlongBytes());
     }
@@ -123,7 +133,12 @@ void pollInput() {
 
 } // namespace
 
-void reportLineTooLong(std::size_t bytes) { output("Error (line too long): %zu bytes\n", bytes); }
+void reportLineTooLong(std::size_t bytes) {
+    if (uciActive())
+        uciLineTooLong();
+    else
+        output("Error (line too long): %zu bytes\n", bytes);
+}
 
 void sepParse(const char *line) {
     std::vector<std::string> words;
@@ -164,7 +179,10 @@ void engineMain(int argc, char **argv) {
 
     for (;;) {
         pollInput();
-        handleSearchEnd();
+        if (uciActive())
+            uciPoll();
+        else
+            handleSearchEnd();
         answerPendingPings();
         closePendingLog();
     }

@@ -8,6 +8,7 @@
 #include "search/options.h"
 
 char responseBuffer[RESPONSE_BUFFER_SIZE];
+void (*outputSink)(const char *text) = nullptr;
 
 namespace {
 // Guards responseBuffer and orders whole texts on standard output.
@@ -32,7 +33,15 @@ void output(const char *format, ...) {
         va_copy(copy, args);
         int length = std::vsnprintf(local, sizeof local, format, copy);
         va_end(copy);
-        if (length >= 0) {
+        if (length >= 0 && outputSink) {
+            if (static_cast<std::size_t>(length) < sizeof local) {
+                outputSink(local);
+            } else {
+                std::vector<char> big(static_cast<std::size_t>(length) + 1);
+                std::vsnprintf(big.data(), big.size(), format, args);
+                outputSink(big.data());
+            }
+        } else if (length >= 0) {
             std::lock_guard<std::mutex> lock(outputMutex);
             if (static_cast<std::size_t>(length) < sizeof local) {
                 std::fwrite(local, 1, static_cast<std::size_t>(length), stdout);

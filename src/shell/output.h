@@ -10,5 +10,9 @@ extern char responseBuffer[RESPONSE_BUFFER_SIZE];
 // output as one write, so lines from the two threads never interleave.
 void output(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// When set, takes the text of every output call in line mode in place of
+// standard output: a front end that speaks another protocol wraps it.
+extern void (*outputSink)(const char *text);
+
 // Makes standard output unbuffered (line mode).
 void unbufferOutput();

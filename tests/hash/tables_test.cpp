@@ -91,6 +91,29 @@ TEST(HashSizing, HugeRequestsAreCappedByPhysicalMemory) {
     EXPECT_EQ(tableEntriesFor(32 * MB, MAIN_ENTRY_SIZE, MIN_MAIN_ENTRIES), 1u << 21);
 }
 
+TEST(HashSizing, AllTablesTogetherStayWithinTheMemoryLimit) {
+    const std::uint64_t limit = tableMemoryLimit();
+    auto total = [] {
+        return std::uint64_t{mainHash.size} + pawnHash.size + whiteHash.size + blackHash.size;
+    };
+    // The pages of a new table are only mapped, never touched here.
+    EXPECT_TRUE(allocAllTables(INT64_MAX, INT64_MAX, INT64_MAX));
+    EXPECT_LE(total(), limit);
+    EXPECT_TRUE(allocHash(&pawnHash, INT64_MAX));
+    EXPECT_LE(total(), limit);
+    // Requests within the limit are not reported as reduced.
+    EXPECT_FALSE(allocAllTables(32 * MB, 8 * MB, 8 * MB));
+    EXPECT_EQ(mainHash.size, 24u * MB);
+    EXPECT_FALSE(allocHash(&mainHash, 64 * MB));
+    // One figure for all tables: the main table gets the largest share.
+    EXPECT_FALSE(setTableMemory(64 * MB));
+    EXPECT_LE(total(), 64u * MB);
+    EXPECT_EQ(mainHash.size, 24u * MB);
+    EXPECT_EQ(whiteHash.size, 8u * MB);
+    EXPECT_EQ(blackHash.size, 8u * MB);
+    allocAllTables(1 * MB, 1 * MB, 1 * MB);
+}
+
 TEST_F(MainTable, PurgeMakesEveryEntryStaleAndTheFirstStoreCountsFill) {
     for (std::uint32_t k = 0; k < mainHash.entries; ++k) {
         ASSERT_EQ(mainTable()[k].stale, 1u);

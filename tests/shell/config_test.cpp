@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "search/time_control.h"
 #include "shell/clock_settings.h"
@@ -24,8 +25,8 @@ std::FILE *textFile(const std::string &text) {
 TEST(Config, LaterKeyLineWinsAndIndentedKeysAreIgnored) {
     setConfigDefaults();
     std::FILE *f = textFile("mainHashSize 1000\nmainHashSize 2000\n pawnHashSize 5\n"
-                            "pieceHashSize\t77\nunknown 3\npermHashFileName /a/b c\n");
-    readConfig(f);
+                            "pieceHashSize\t77\r\nunknown 3\npermHashFileName /a/b\n");
+    EXPECT_TRUE(readConfig(f).empty());
     std::fclose(f);
     EXPECT_EQ(configuredSizes.mainBytes, 2000);
     EXPECT_TRUE(configuredSizes.mainFromFile);
@@ -36,17 +37,63 @@ TEST(Config, LaterKeyLineWinsAndIndentedKeysAreIgnored) {
     EXPECT_EQ(std::string(permInfoFileName), std::string(DATA_DIR) + "/perminfo.bin");
 }
 
-TEST(Config, LongLinesAreReadInPiecesAndLongPathsCut) {
+TEST(Config, SizesAreWholeNumbersOfBytesOrWithAUnit) {
+    struct Case {
+        const char *value;
+        std::int64_t bytes; // 0: refused, the setting keeps its value
+    };
+    const Case cases[] = {
+        {"67108864", 67108864},
+        {"64M", 67108864},
+        {"512k", 524288},
+        {"2G", 2147483648},
+        {"9223372036854775807", INT64_MAX},
+        {"1e9", 0},
+        {"-5", 0},
+        {"0", 0},
+        {"12 34", 0},
+        {"64MB", 0},
+        {"", 0},
+        {"9223372036854775808", 0},
+        {"9000000000G", 0},
+    };
+    for (const Case &c : cases) {
+        setConfigDefaults();
+        std::FILE *f = textFile(std::string("mainHashSize ") + c.value + "\n");
+        const std::vector<std::string> problems = readConfig(f);
+        std::fclose(f);
+        if (c.bytes) {
+            EXPECT_TRUE(problems.empty()) << c.value;
+            EXPECT_EQ(configuredSizes.mainBytes, c.bytes) << c.value;
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.value;
+            EXPECT_EQ(problems[0].rfind("line 1: mainHashSize", 0), 0u) << problems[0];
+            EXPECT_FALSE(configuredSizes.mainFromFile) << c.value;
+        }
+    }
     setConfigDefaults();
-    std::string longPath(400, 'p');
-    std::string text = "permTempFileName " + longPath + "\n" + std::string(254, 'x') +
-                       "mainHashSize 4096\nmainHashSize x\n";
-    std::FILE *f = textFile(text);
-    readConfig(f);
+    std::FILE *f = textFile("pawnHashSize 1e9\n");
+    EXPECT_EQ(readConfig(f),
+              std::vector<std::string>{
+                  "line 1: pawnHashSize 1e9: not a whole number of bytes, not changed"});
     std::fclose(f);
-    // The key line itself is cut at 254 characters, and so is the path.
-    EXPECT_EQ(std::string(permTempFileName), std::string(254 - 17, 'p'));
-    EXPECT_EQ(configuredSizes.mainBytes, 4096);
+    EXPECT_EQ(configuredSizes.pawnBytes, 4194304);
+}
+
+TEST(Config, OverlongLinesAndPathsAreRefusedWhole) {
+    setConfigDefaults();
+    const std::string before = permTempFileName;
+    std::string text = "permTempFileName " + std::string(400, 'p') + "\n" + std::string(5000, 'x') +
+                       "mainHashSize 4096\n" + "permHashFileName /a b\nmainHashSize 8192";
+    std::FILE *f = textFile(text);
+    const std::vector<std::string> problems = readConfig(f);
+    std::fclose(f);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "line 1: permTempFileName: path longer than 255 bytes, not changed");
+    EXPECT_EQ(problems[1], "line 2: longer than 4096 bytes, ignored");
+    EXPECT_EQ(problems[2], "line 3: permHashFileName: a path cannot hold blanks, not changed");
+    EXPECT_EQ(permTempFileName, before);
+    EXPECT_EQ(configuredSizes.mainBytes, 8192); // the last line needs no line end
 }
 
 TEST(Config, ProcessorClockFromCpuinfo) {

@@ -2,6 +2,9 @@
 // goes on answering.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -76,4 +79,31 @@ TEST(Robustness, NoAcceptedPositionOverflowsAListByPromotion) {
                          illegal});
     }
     for (const HostileCase &c : cases) expectAnswerThenPong(c);
+}
+
+TEST(Robustness, HugeAndMalformedConfiguredSizesStartAtOnceAndAreReported) {
+    char name[] = "/tmp/kelvo-config-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(name) << "mainHashSize 9223372036854775807\n"
+                           "pawnHashSize 9223372036854775807\n"
+                           "pieceHashSize 9223372036854775807\n"
+                           "mainHashSize 1e9\n"
+                           "pawnHashSize -1\n";
+    setenv("KELVO_CONFIG", name, 1);
+    EngineProcess engine;
+    unsetenv("KELVO_CONFIG");
+    engine.send("xboard\nprotover 2\n");
+    // Interfaces wait a few seconds at most for the end of the features.
+    EXPECT_TRUE(engine.readUntil("feature done=1\n", 10s));
+    EXPECT_TRUE(engine.sync());
+    engine.sendLine("quit");
+    EXPECT_EQ(engine.waitExit(), 0);
+    const std::string errors = engine.errorOutput();
+    for (const char *line : {"line 4: mainHashSize 1e9: not a whole number of bytes, not changed\n",
+                             "line 5: pawnHashSize -1: not a whole number of bytes, not changed\n",
+                             "table sizes reduced"})
+        EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    std::remove(name);
 }
