@@ -31,6 +31,7 @@ SearchState searchState = SearchState::idle;
 // Self-pipe: the search thread writes a byte after each search.
 int searchEndPipe[2] = {-1, -1};
 bool firstSearchStarted = false;
+std::atomic<std::uint64_t> searchRequestedAt{0};
 // Side to move at the root of the running or last started search, recorded
 // while the board was still the console's to read.
 std::atomic<int> rootSideToMove{1};
@@ -78,6 +79,8 @@ void startWorkthread() {
     });
 }
 
+std::uint64_t searchRequestTime() { return searchRequestedAt; }
+
 int searchEndDescriptor() { return searchEndPipe[0]; }
 
 void drainSearchEnd() {
@@ -93,9 +96,11 @@ void start() {
         // The first search starts from fresh clocks and budgets.
         firstSearchStarted = true;
         initTC();
+        reapplyGuiClock();
         setTC();
     }
     rootSideToMove = board.sideToMove;
+    searchRequestedAt = searchTime();
     // Cleared here as well as by the search, so that a stop right after
     // this request never sees the previous search's result as this one's.
     rootResultReady = false;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "board/board.h"
@@ -43,6 +44,9 @@ void startWorkthread();
 int searchEndDescriptor();
 void drainSearchEnd();
 
+// Wall clock (us) of the last search request; the search records its own
+// start only once it has prepared the root.
+std::uint64_t searchRequestTime();
 // Requests a search. A request while one is pending or running does nothing.
 void start();
 // Stops a running search and cancels a pending one; returns when none runs.

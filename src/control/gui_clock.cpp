@@ -8,6 +8,12 @@ namespace {
 std::int64_t engineTime = -1;
 std::int64_t opponentTime = -1;
 
+// The readings applied last, kept for the very first search, which starts
+// from fresh clocks and then takes them again.
+std::int64_t appliedEngineTime = -1;
+std::int64_t appliedOpponentTime = -1;
+int appliedSide = 0;
+
 } // namespace
 
 void setGuiEngineTime(std::int64_t microseconds) {
@@ -25,6 +31,15 @@ void applyGuiClock(int engineSide) {
         timeRemaining[engineSide + 1] = engineTime;
     if (opponentTime >= 0)
         timeRemaining[-engineSide + 1] = opponentTime;
+    appliedEngineTime = engineTime;
+    appliedOpponentTime = opponentTime;
+    appliedSide = engineSide;
     engineTime = -1;
     opponentTime = -1;
+}
+
+void reapplyGuiClock() {
+    if (appliedSide == 0) return;
+    if (appliedEngineTime >= 0) timeRemaining[appliedSide + 1] = appliedEngineTime;
+    if (appliedOpponentTime >= 0) timeRemaining[-appliedSide + 1] = appliedOpponentTime;
 }

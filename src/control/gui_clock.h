@@ -15,3 +15,6 @@ void setGuiOpponentTime(std::int64_t microseconds);
 // engine playing `engineSide` (+1 White, -1 Black), and forgets them. Runs
 // right before the clock step that budgets one of the engine's searches.
 void applyGuiClock(int engineSide);
+// Writes the readings applied last once more: the first search of the
+// run resets the clocks before it starts.
+void reapplyGuiClock();

@@ -1,5 +1,7 @@
 #include "shell/permanent_hash.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "hash/keys.h"
@@ -9,10 +11,21 @@
 
 namespace {
 
+// xboard reads the engine's standard error on the pipe of its standard
+// output and takes every line as protocol: a line that mentions a missing
+// file or a refused permission makes it drop the engine as one that failed
+// to start. Reports then stay unsaid; the engine works without the files.
+bool errorsReachTheInterface() {
+    struct stat out, err;
+    if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return false;
+    const bool sameFile = out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+    return sameFile && (S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
+}
+
 void openConfiguredFiles() {
     const std::string problems = openPermHash(permInfoFileName, permHashFileName, permTempFileName);
     // Standard error: the protocols own standard output.
-    if (!problems.empty())
+    if (!problems.empty() && !errorsReachTheInterface())
         std::fputs(problems.c_str(), stderr);
 }
 

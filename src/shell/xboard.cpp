@@ -125,7 +125,11 @@ void printAnalysisStatus() {
     if (mode != MODE_ANALYZE)
         return;
     const bool running = !stopped();
-    const std::uint64_t elapsed = running ? searchTime() - stats.searchStart : 0;
+    // Until the search has recorded its start, the figures are those of the
+    // request: no time, no nodes.
+    const std::uint64_t now = searchTime();
+    const std::uint64_t since = std::max<std::uint64_t>(stats.searchStart, searchRequestTime());
+    const std::uint64_t elapsed = running && since <= now ? now - since : 0;
     const std::uint64_t nodes = stats.searchMoves + stats.quiesceMoves;
     const int total = std::max<int>(stats.rootMoves, stats.rootMoveIndex + 1);
     const int left = std::max(0, total - stats.rootMoveIndex - 1);
