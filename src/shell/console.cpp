@@ -21,6 +21,7 @@
 #include "hash/keys.h"
 #include "hash/tables.h"
 #include "search/options.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/line_reader.h"
@@ -82,6 +83,8 @@ void chooseConsoleMode() {
     flags.xboardMode = true;
     unbufferOutput();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    if (isatty(0))
+        greetTerminal();
 }
 
 void handleLineEnd(LineReader::Result result) {

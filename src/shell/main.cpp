@@ -1,3 +1,7 @@
+#include "shell/command_line.h"
 #include "shell/console.h"
 
-int main(int argc, char **argv) { engineMain(argc, argv); }
+int main(int argc, char **argv) {
+    handleCommandLine(argc, argv);
+    engineMain(argc, argv);
+}

@@ -107,3 +107,28 @@ TEST(Robustness, HugeAndMalformedConfiguredSizesStartAtOnceAndAreReported) {
         EXPECT_NE(errors.find(line), std::string::npos) << errors;
     std::remove(name);
 }
+
+TEST(CommandLine, VersionHelpAndUnknownOptions) {
+    struct Case {
+        const char *argument;
+        int status;
+        const char *out; // the start of standard output
+        const char *err; // text on standard error
+    };
+    const Case cases[] = {
+        {"--version", 0, "Kelvo 0.4.4\n", ""},
+        {"-v", 0, "Kelvo 0.4.4\n", ""},
+        {"--help", 0, "Usage: ", ""},
+        {"--bogus", 2, "", "unknown option --bogus\nUsage: "},
+    };
+    for (const Case &c : cases) {
+        EngineProcess engine({c.argument});
+        EXPECT_EQ(engine.waitExit(5s), c.status) << c.argument;
+        const std::string out = engine.readFor(100ms);
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << c.argument << ": " << out;
+        if (!*c.out) {
+            EXPECT_EQ(out, "") << c.argument;
+        }
+        EXPECT_NE(engine.errorOutput().find(c.err), std::string::npos) << c.argument;
+    }
+}
