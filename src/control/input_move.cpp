@@ -18,6 +18,9 @@
 Move mList[MAX_MOVES];
 Move *eList = mList;
 std::atomic<bool> positionInvalid{false};
+void (*shownPositionHook)() = nullptr;
+void (*ponderStartHook)() = nullptr;
+void (*ponderHitHook)() = nullptr;
 
 namespace {
 
@@ -70,6 +73,8 @@ void startPondering() {
     ponderMoveOld = assumed;
     insertRep(&board);
     ponderListLength = legalMoves(ponderList);
+    if (ponderStartHook)
+        ponderStartHook();
     pondering = true;
     t1 = 0;
     t0 = 0;
@@ -81,6 +86,8 @@ void startPondering() {
 void refreshMoveList() {
     eList = mList + legalMoves(mList);
     shownGamePlies = gamePlies(&board);
+    if (shownPositionHook)
+        shownPositionHook();
 }
 
 void installSetUpHook() { afterSetUpHook = moveListAfterSetUp; }
@@ -132,6 +139,8 @@ void inputMove(const char *text) {
             std::copy(ponderList, ponderList + ponderListLength, mList);
             eList = mList + ponderListLength;
             ++shownGamePlies;
+            if (ponderHitHook)
+                ponderHitHook();
             return;
         }
         // Ponder miss: take the assumed reply back, make the real one.

@@ -16,8 +16,19 @@ extern Move *eList;
 // interface does not have.
 extern std::atomic<bool> positionInvalid;
 
-// Regenerates mList/eList from board, keeping only legal moves.
+// Regenerates mList/eList from board, keeping only legal moves, then calls
+// shownPositionHook.
 void refreshMoveList();
+
+// Where the screen takes its copies of the position shown to the user.
+// shownPositionHook: the shown position has changed; the board is the
+// console's. ponderStartHook: a ponder search is about to start on the
+// board, which holds the assumed reply and is still the console's.
+// ponderHitHook: the ponder search has become the engine's own; the board
+// is the search's and must not be read. All null in line mode.
+extern void (*shownPositionHook)();
+extern void (*ponderStartHook)();
+extern void (*ponderHitHook)();
 // Installs refreshMoveList as the set-up hook of the board module.
 void installSetUpHook();
 

@@ -26,6 +26,8 @@ namespace {
 std::mutex logMutex;
 
 constexpr int SCORE_TEXT_SIZE = 256;
+// A score's text is at most "+99999.99" or " -M99" long.
+constexpr int SCORE_FIELD_SIZE = 16;
 constexpr float MATE_BOUND = 128.0f;      // pawns; beyond it a score is a mate
 constexpr float MATED_SCORE = -512.0f;    // side to move is mated
 constexpr float MATING_OFFSET = 513.0f;   // a win in n scores 513 - n
@@ -155,14 +157,18 @@ double guiScore(float score) {
 
 } // namespace
 
+void formatScore(float score, char *text, std::size_t size) {
+    if (score < -MATE_BOUND)
+        std::snprintf(text, size, " -M%02.0f", score - MATED_SCORE);
+    else if (score > MATE_BOUND)
+        std::snprintf(text, size, " +M%02.0f", MATING_OFFSET - score);
+    else
+        std::snprintf(text, size, "%+2.2f", score);
+}
+
 const char *scoreText(float score) {
     static char text[SCORE_TEXT_SIZE];
-    if (score < -MATE_BOUND)
-        std::snprintf(text, sizeof text, " -M%02.0f", score - MATED_SCORE);
-    else if (score > MATE_BOUND)
-        std::snprintf(text, sizeof text, " +M%02.0f", MATING_OFFSET - score);
-    else
-        std::snprintf(text, sizeof text, "%+2.2f", score);
+    formatScore(score, text, sizeof text);
     return text;
 }
 
@@ -264,8 +270,10 @@ void postLines() {
     bool toScreen = !flags.xboardMode && lineWindowSink;
     bool toLog = flags.log && logfile;
     if (toScreen || toLog) {
+        char scoreField[SCORE_FIELD_SIZE];
+        formatScore(score, scoreField, sizeof scoreField);
         std::snprintf(report, sizeof report, "%4.1f %s %8.1f %s\n", depth * PLIES_PER_DEPTH_UNIT,
-                      scoreText(score), elapsed * SECONDS_PER_MICRO, lineText);
+                      scoreField, elapsed * SECONDS_PER_MICRO, lineText);
         if (toScreen) lineWindowSink(report);
         if (toLog) std::fputs(report, logfile);
     }

@@ -17,6 +17,8 @@ extern std::FILE *logfile;
 // Score text in pawns, mates as " +M05" / " -M03". The text lives in one
 // static buffer that the next call overwrites.
 const char *scoreText(float score);
+// The same text into the caller's buffer, for threads other than the search's.
+void formatScore(float score, char *text, std::size_t size);
 
 // Text of the line that starts with first in the position of board,
 // followed through the main table, in short algebraic notation with move

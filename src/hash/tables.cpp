@@ -113,8 +113,8 @@ HashTable blackHash{MIN_CACHE_ENTRIES * PIECE_ENTRY_SIZE, MIN_CACHE_ENTRIES, MIN
                     blackFallback, 0, 0, 0, 0, PIECE_ENTRY_SIZE};
 HashTable permHash{0, 0, 0, nullptr, 0, 0, 0, 0, MAIN_ENTRY_SIZE};
 
-std::uint64_t mainStoreShifts = 0;
-std::uint64_t mainSecondLevelStores = 0;
+Relaxed<std::uint64_t> mainStoreShifts = 0;
+Relaxed<std::uint64_t> mainSecondLevelStores = 0;
 
 void (*deepStoreHook)(const Board *b, const HashEntry *e) = nullptr;
 std::int32_t deepStoreMinDepth = 2560;

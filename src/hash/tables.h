@@ -11,17 +11,20 @@
 
 #include "board/board.h"
 #include "hash/keys.h"
+#include "search/relaxed.h"
 
+// The event counters are written by the search thread and shown by the
+// statistics window while a search runs, hence relaxed atomics.
 struct HashTable {
     std::uint32_t size;      // bytes allocated (entries * entrySize)
     std::uint32_t entries;   // a power of two
     std::uint32_t mask;      // entries - 1; entries - 2 for the main table
     void *table;
-    std::uint64_t hits;      // main table: first-slot hits
-    std::uint64_t probes;
-    std::uint64_t stores;    // main table: stores into a first slot
-    std::uint32_t fill;      // entries taken into use since the last purge
-    std::uint32_t entrySize; // bytes per entry
+    Relaxed<std::uint64_t> hits; // main table: first-slot hits
+    Relaxed<std::uint64_t> probes;
+    Relaxed<std::uint64_t> stores; // main table: stores into a first slot
+    Relaxed<std::uint32_t> fill;   // entries taken into use since the last purge
+    std::uint32_t entrySize;       // bytes per entry
 };
 
 extern HashTable mainHash, pawnHash, whiteHash, blackHash, permHash;
@@ -111,8 +114,8 @@ inline HashEntry *mainTable() { return static_cast<HashEntry *>(mainHash.table);
 
 // Main-table store counters that the statistics show as "main TT stores &
 // shift" and "main TT 2nd level stores".
-extern std::uint64_t mainStoreShifts;
-extern std::uint64_t mainSecondLevelStores;
+extern Relaxed<std::uint64_t> mainStoreShifts;
+extern Relaxed<std::uint64_t> mainSecondLevelStores;
 
 // Probe used by the searches. Counts a probe in mainHash.probes and looks
 // at the bucket of the position (side to move as in the board record).

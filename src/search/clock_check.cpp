@@ -8,6 +8,7 @@
 
 std::uint32_t clockCounter = 0;
 std::uint32_t clockCheckInterval = MAX_CLOCK_CHECK_INTERVAL;
+void (*clockReadHook)() = nullptr;
 
 namespace {
 bool hardBudgetArmed = true;
@@ -15,6 +16,8 @@ bool hardBudgetArmed = true;
 
 bool hardBudgetExpired() {
     clockCounter = 0;
+    if (clockReadHook)
+        clockReadHook();
     const std::uint64_t limit = t1.load(std::memory_order_relaxed);
     if (limit == 0 || !hardBudgetArmed) return false;
     if (searchTime() - stats.searchStart > limit) {

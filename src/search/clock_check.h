@@ -17,6 +17,10 @@ extern std::uint32_t clockCheckInterval;
 
 inline bool clockCheckDue() { return ++clockCounter > clockCheckInterval; }
 
+// Called at every clock read, on the thread that runs the search: the
+// screen copies the line being searched from here. Null in line mode.
+extern void (*clockReadHook)();
+
 // Resets the counter and reads the clock. When the hard budget is set,
 // armed, and used up, sets stopSearch and returns true.
 bool hardBudgetExpired();

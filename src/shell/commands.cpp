@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
+#include "display/screen.h"
 #include "display/thinking.h"
 #include "hash/tables.h"
 #include "search/options.h"
@@ -86,6 +87,7 @@ void printBanner() {
 
 [[noreturn]] void printHelpAndExit() {
     stop();
+    leaveScreen();
     for (const char *line : helpText) {
         std::fputs(line, stdout);
         std::fputc('\n', stdout);
@@ -166,6 +168,7 @@ void closePendingLog() {
 
 [[noreturn]] void quitEngine() {
     stop();
+    leaveScreen();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -366,6 +369,7 @@ void parse(char **words) {
         } else if (c == "nopost") {
             flags.post = false;
         } else if (c == "xboard") {
+            leaveScreen();
             noteXboardProtocol();
             flags.xboardMode = true;
             unbufferOutput();

@@ -16,6 +16,7 @@
 #include "book/book.h"
 #include "control/engine.h"
 #include "control/input_move.h"
+#include "display/screen.h"
 #include "display/thinking.h"
 #include "eval/eval_tables.h"
 #include "hash/keys.h"
@@ -77,9 +78,24 @@ bool inputIsPipeOrSocket() {
     return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
+void runScreenLine(const char *line) {
+    clearResponse();
+    sepParse(line);
+}
+
+void sayOnScreen(const char *text) { output("%s", text); }
+
 void chooseConsoleMode() {
-    if (inputIsPipeOrSocket()) std::signal(SIGINT, SIG_IGN);
-    // A terminal gets line mode as well until the screen exists.
+    if (inputIsPipeOrSocket()) {
+        std::signal(SIGINT, SIG_IGN);
+    } else {
+        // A person at a terminal gets the screen; anything else that is
+        // no pipe (a file, /dev/null, a terminal curses cannot drive)
+        // talks in lines and ends with its input.
+        ScreenHooks hooks{runScreenLine, sayOnScreen, copyResponse, quitEngine};
+        if (startScreen(hooks))
+            return;
+    }
     flags.xboardMode = true;
     unbufferOutput();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -181,7 +197,10 @@ void engineMain(int argc, char **argv) {
     flags.log = false;
 
     for (;;) {
-        pollInput();
+        if (screenActive())
+            screenTurn();
+        else
+            pollInput();
         if (uciActive())
             uciPoll();
         else

@@ -23,6 +23,18 @@ void unbufferOutput() {
     });
 }
 
+void clearResponse() {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    responseBuffer[0] = 0;
+}
+
+void copyResponse(char *out, std::size_t size) {
+    if (size == 0)
+        return;
+    std::lock_guard<std::mutex> lock(outputMutex);
+    std::snprintf(out, size, "%s", responseBuffer);
+}
+
 void output(const char *format, ...) {
     std::va_list args;
     va_start(args, format);

@@ -178,7 +178,7 @@ TEST_F(MainTable, ShallowerResultForTheDeeperFirstSlotChangesNothing) {
     writeHash(&position, 2048, 1.0f, -5.0f, 5.0f, &none, 0);
     HashEntry before[2];
     std::memcpy(before, bucket(), sizeof before);
-    const auto fill = mainHash.fill;
+    const std::uint32_t fill = mainHash.fill;
     writeHash(&position, 1024, -3.0f, -5.0f, 5.0f, &none, 0);
     EXPECT_EQ(std::memcmp(before, bucket(), sizeof before), 0);
     EXPECT_EQ(mainHash.fill, fill);
