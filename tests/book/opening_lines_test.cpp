@@ -57,17 +57,31 @@ TEST_F(OpeningLinesTest, PgnMovetextAndPlyLimit) {
     EXPECT_EQ(reader.linesThrough(keyAfter({"d2d4", "d7d5", "c2c4", "d5c4"})), 0);
 }
 
-// The shipped book's source, when it is installed: the main lines stay
-// within the book's choice margin of each other, the sidelines do not.
-TEST_F(OpeningLinesTest, ScidEcoFileFirstMoves) {
-    std::ifstream in("/usr/share/scid/data/scid.eco", std::ios::binary);
+namespace {
+
+bool readFile(const char *path, std::string *text) {
+    std::ifstream in(path, std::ios::binary);
     if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    *text = buffer.str();
+    return true;
+}
+
+} // namespace
+
+// The shipped book's sources, when the ECO file is installed: the main
+// lines stay within the book's choice margin of each other, the sidelines
+// do not, and every first move of White has a reply.
+TEST_F(OpeningLinesTest, ShippedBookSources) {
+    std::string eco, extra;
+    if (!readFile(KELVO_ECO_FILE, &eco))
         GTEST_SKIP() << "scid-data is not installed";
-    std::ostringstream text;
-    text << in.rdbuf();
+    ASSERT_TRUE(readFile(KELVO_EXTRA_LINES, &extra));
     OpeningLineReader reader;
     std::vector<std::string> messages;
-    reader.read(text.str(), "scid.eco", &messages);
+    reader.read(eco, "scid.eco", &messages);
     EXPECT_TRUE(messages.empty()) << messages.size() << ": " << messages[0];
     EXPECT_EQ(reader.linesThrough(keyAfter({"d2d4"})), 4941);
     EXPECT_EQ(reader.linesThrough(keyAfter({"e2e4"})), 4434);
@@ -75,4 +89,18 @@ TEST_F(OpeningLinesTest, ScidEcoFileFirstMoves) {
     EXPECT_EQ(reader.linesThrough(keyAfter({"f2f3"})), 2);
     EXPECT_LT(linesValue(4941) - linesValue(4434), bookLimit);
     EXPECT_GT(linesValue(4434) - linesValue(662), bookLimit);
+
+    reader.read(extra, "openings-extra.pgn", &messages);
+    EXPECT_TRUE(messages.empty()) << messages.size() << ": " << messages[0];
+    setBook(reader.records());
+    Move first[MAX_MOVES];
+    const Move *end = movegen(&board, first);
+    ASSERT_EQ(end - first, 20);
+    for (const Move *m = first; m < end; m++) {
+        doMove(&board, m);
+        board.sideToMove = -board.sideToMove;
+        Move replies[MAX_MOVES];
+        EXPECT_GT(bookMoves(replies) - replies, 0) << coordinates(*m);
+        takeBack(1);
+    }
 }
