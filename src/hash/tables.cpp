@@ -117,7 +117,7 @@ Relaxed<std::uint64_t> mainStoreShifts = 0;
 Relaxed<std::uint64_t> mainSecondLevelStores = 0;
 
 void (*deepStoreHook)(const Board *b, const HashEntry *e) = nullptr;
-std::int32_t deepStoreMinDepth = 2560;
+std::atomic<std::int32_t> deepStoreMinDepth{2560};
 
 std::uint64_t physicalMemoryBytes() {
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -254,6 +254,7 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
     }
 
     target->lock = lock;
+    target->loaded = 0;
     target->score = scoreToHash(score);
     target->depth = static_cast<std::int16_t>(depth > INT16_MAX ? INT16_MAX : depth < INT16_MIN ? INT16_MIN : depth);
     target->terminal = terminal ? 1 : 0;
@@ -271,5 +272,6 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
     else
         target->bound = BOUND_LOWER;
 
-    if (deepStoreHook && depth >= deepStoreMinDepth) deepStoreHook(b, target);
+    if (deepStoreHook && depth >= deepStoreMinDepth.load(std::memory_order_relaxed))
+        deepStoreHook(b, target);
 }
