@@ -40,6 +40,10 @@ void screenTurn();
 // mode. Does nothing in line mode.
 void leaveScreen();
 
+// Shows the position on the board and the statistics at once, while a
+// long command on the console thread owns the board (screen mode only).
+void showSearchedBoard();
+
 // Progress of a long command shown on the screen's input window (screen
 // mode) or printed as a line (line mode).
 void showProgress(const char *text);
