@@ -25,26 +25,46 @@ constexpr std::uint64_t FALLBACK_TABLE_MEMORY_LIMIT = std::uint64_t{1} << 30;
 
 // Tables are mapped straight from the system: the pages come zeroed and
 // are only backed by memory once they are touched, so even a table of
-// gigabytes is ready at once. A header in front of the table keeps the
-// length of the mapping.
+// gigabytes is ready at once. A header in front of the table keeps where
+// the mapping starts and its length.
 struct MappingHeader {
+    void *base;
     std::size_t length;
 };
 static_assert(sizeof(MappingHeader) <= TABLE_ALIGNMENT);
 
+// Tables of at least one huge page start on a huge-page boundary and ask
+// the kernel for transparent huge pages: the probes land all over the
+// table, and with small pages nearly every probe and prefetch also misses
+// the address-translation cache. The mapping is one huge page longer to
+// leave room for the alignment; the unused part is never touched.
+constexpr std::uint64_t HUGE_PAGE_BYTES = std::uint64_t{2} << 20;
+
 void *mapZeroedTable(std::uint64_t size) {
     const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    const std::uint64_t length = (size + TABLE_ALIGNMENT + page - 1) / page * page;
+    const bool huge = size >= HUGE_PAGE_BYTES;
+    const std::uint64_t alignment = huge ? HUGE_PAGE_BYTES : TABLE_ALIGNMENT;
+    const std::uint64_t slack = huge ? HUGE_PAGE_BYTES : 0;
+    const std::uint64_t length = (size + slack + TABLE_ALIGNMENT + page - 1) / page * page;
     void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
-    static_cast<MappingHeader *>(base)->length = length;
-    return static_cast<char *>(base) + TABLE_ALIGNMENT;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(base) + TABLE_ALIGNMENT;
+    char *table = reinterpret_cast<char *>((start + alignment - 1) / alignment * alignment);
+    auto *header = reinterpret_cast<MappingHeader *>(table - TABLE_ALIGNMENT);
+    header->base = base;
+    header->length = length;
+#ifdef MADV_HUGEPAGE
+    if (huge) // only a hint: small pages work as well
+        madvise(table, (size + page - 1) / page * page, MADV_HUGEPAGE);
+#endif
+    return table;
 }
 
 void unmapTable(void *table) {
-    void *base = static_cast<char *>(table) - TABLE_ALIGNMENT;
-    munmap(base, static_cast<MappingHeader *>(base)->length);
+    const auto *header =
+        reinterpret_cast<const MappingHeader *>(static_cast<char *>(table) - TABLE_ALIGNMENT);
+    munmap(header->base, header->length);
 }
 
 bool isFallback(const void *p) {
