@@ -349,6 +349,20 @@ void leaveScreen() {
     setSignals(SIG_DFL);
 }
 
+void showSearchedBoard() {
+    if (!active || tooSmall)
+        return;
+    static ShownGame searched;
+    takeShownGame(&board, &searched);
+    showGame(searched);
+    displayBoard(boardWnd);
+    printStats(statWnd);
+    printMoveList(moveWnd);
+    for (WINDOW *w : {moveWnd, boardWnd, statWnd})
+        wnoutrefresh(w);
+    doupdate();
+}
+
 void showProgress(const char *text) {
     if (active && inputWnd) {
         wmove(inputWnd, 1, 0);

@@ -23,7 +23,7 @@ struct ScreenHooks {
     // Copies the text of the response line.
     void (*readResponse)(char *out, std::size_t size);
     // Ends the engine (an interrupt or hang-up arrived).
-    [[noreturn]] void (*quit)();
+    void (*quit)(); // does not return
 };
 
 // Opens the screen when standard input and output are both terminals and
@@ -39,6 +39,10 @@ void screenTurn();
 // Closes the screen and restores the terminal; the console goes on in line
 // mode. Does nothing in line mode.
 void leaveScreen();
+
+// Shows the position on the board and the statistics at once, while a
+// long command on the console thread owns the board (screen mode only).
+void showSearchedBoard();
 
 // Progress of a long command shown on the screen's input window (screen
 // mode) or printed as a line (line mode).

@@ -14,6 +14,7 @@
 std::uint64_t permCompactThreshold = PERM_COMPACT_THRESHOLD;
 std::uint64_t permKeepRecords = PERM_KEEP_RECORDS;
 std::atomic<bool> permHashEnabled{true};
+std::atomic<bool> permHashBounds{false};
 
 namespace {
 
@@ -154,6 +155,10 @@ void appendRecord(const Board *b, const HashEntry *e) {
     r.from = static_cast<std::uint8_t>(e->from);
     r.to = static_cast<std::uint8_t>(e->to);
     r.moveType = static_cast<std::uint8_t>(e->moveType);
+    if (permHashBounds.load(std::memory_order_relaxed)) {
+        r.bound = static_cast<std::uint8_t>(e->bound);
+        r.terminal = static_cast<std::uint8_t>(e->terminal);
+    }
     encodePermRecord(r, appendBuffer + pendingRecords * PERM_RECORD_SIZE);
     if (++pendingRecords == APPEND_BUFFER_RECORDS)
         writePending();
@@ -416,7 +421,9 @@ void encodePermRecord(const PermRecord &r, unsigned char *out) {
     put16(out + 10, static_cast<std::uint16_t>(r.depth));
     put32(out + 12, (static_cast<std::uint32_t>(r.from) & 0x7F) |
                         ((static_cast<std::uint32_t>(r.to) & 0x7F) << 7) |
-                        ((static_cast<std::uint32_t>(r.moveType) & 0xF) << 14));
+                        ((static_cast<std::uint32_t>(r.moveType) & 0xF) << 14) |
+                        ((static_cast<std::uint32_t>(r.bound) & 0x3) << 18) |
+                        ((static_cast<std::uint32_t>(r.terminal) & 0x1) << 20));
 }
 
 PermRecord decodePermRecord(const unsigned char *in) {
@@ -429,6 +436,8 @@ PermRecord decodePermRecord(const unsigned char *in) {
     r.from = static_cast<std::uint8_t>(move & 0x7F);
     r.to = static_cast<std::uint8_t>((move >> 7) & 0x7F);
     r.moveType = static_cast<std::uint8_t>((move >> 14) & 0xF);
+    r.bound = static_cast<std::uint8_t>((move >> 18) & 0x3);
+    r.terminal = static_cast<std::uint8_t>((move >> 20) & 0x1);
     return r;
 }
 
@@ -538,6 +547,7 @@ void preloadHash() {
     writePending(); // this engine's latest records count as well
     HashEntry *const table = mainTable();
     const std::uint32_t mask = mainHash.mask;
+    const bool withBounds = permHashBounds.load(std::memory_order_relaxed);
     off_t offset = 0;
     for (;;) {
         std::size_t got;
@@ -563,8 +573,17 @@ void preloadHash() {
             e->from = r.from;
             e->to = r.to;
             e->moveType = r.moveType;
-            e->stale = 1;
-            e->bound = BOUND_PRELOADED;
+            e->loaded = 1;
+            // A result with its bound is kept as one of this search's own,
+            // so that shallower results of the position do not push it
+            // out; a move hint may always be replaced.
+            if (withBounds && r.bound != BOUND_PRELOADED) {
+                e->bound = r.bound;
+                e->terminal = r.terminal;
+            } else {
+                e->stale = 1;
+                e->bound = BOUND_PRELOADED;
+            }
         }
         if (got < sizeof readBuffer)
             break; // end of file; a partial record is left

@@ -31,7 +31,9 @@ inline constexpr std::size_t PERM_INFO_SIZE = 48;
 // One record of the hash file. On disk, little-endian: index key (u32),
 // lock (u32), score (i16), depth (i16), then a u32 with the from square in
 // bits 0-6, the to square in bits 7-13 and the move type in bits 14-17;
-// bits 18-31 are written as 0 and ignored on reading.
+// bits 18-31 are 0. Only with permHashBounds on do bits 18-19 carry the
+// bound and bit 20 the terminal flag of the stored result; files without
+// them read as move hints, as they always do with the setting off.
 struct PermRecord {
     std::uint32_t indexKey; // side to move (as 32 bits) XOR low half of mainKey
     std::uint32_t lock;     // high half of mainKey
@@ -40,6 +42,8 @@ struct PermRecord {
     std::uint8_t from;      // 0x88 square numbers
     std::uint8_t to;
     std::uint8_t moveType;
+    std::uint8_t bound = 0;    // HashBound; 0: a move hint only
+    std::uint8_t terminal = 0; // no legal move: valid at any depth
 };
 
 void encodePermRecord(const PermRecord &record, unsigned char *out);
@@ -67,6 +71,11 @@ extern std::uint64_t permKeepRecords;
 
 // Off: no preload and no appends, as without a file. On by default.
 extern std::atomic<bool> permHashEnabled;
+// On: appended records keep the bound of their result, and loaded entries
+// that have one act as ordinary table entries (not stale, their bound), so
+// that they may end a node as they did in the search that stored them. Off by default: loaded
+// entries only order moves and never cut.
+extern std::atomic<bool> permHashBounds;
 
 // Opens the info file (only if it exists) and the hash file (created when
 // missing), cuts a partial record off the end of the hash file, compacts it
@@ -82,8 +91,9 @@ bool permHashWritable();
 
 // Refills the main table from the hash file after purgeHash: records in
 // file order into the first slot of their bucket, unless the slot holds a
-// deeper one; bound 0, stale, not terminal. A partial last record is
-// ignored.
+// deeper one; marked loaded, stale, bound 0 and not terminal (with
+// permHashBounds and a record that has a bound: not stale, the record's
+// bound and terminal flag). A partial last record is ignored.
 void preloadHash();
 // Writes the appended records and the info file's hits.
 void flushHash();

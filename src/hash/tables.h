@@ -6,6 +6,7 @@
 // stores; resizing happens while no search runs.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -54,7 +55,8 @@ struct HashEntry {
     std::uint32_t stale : 1; // from an earlier search or never used
     std::uint32_t moveType : 4;
     std::uint32_t bound : 2; // HashBound
-    std::uint32_t unused : 10;
+    std::uint32_t loaded : 1; // preloaded from the permanent file, not yet replaced
+    std::uint32_t unused : 9;
 };
 static_assert(sizeof(HashEntry) == MAIN_ENTRY_SIZE, "main entries are 12 bytes");
 
@@ -120,7 +122,7 @@ extern Relaxed<std::uint64_t> mainSecondLevelStores;
 // Probe used by the searches. Counts a probe in mainHash.probes and looks
 // at the bucket of the position (side to move as in the board record).
 //  - first slot holds the position: counts permHash.hits when the entry was
-//    preloaded (bound 0), otherwise mainHash.hits; returns that slot;
+//    preloaded, otherwise mainHash.hits; returns that slot;
 //  - second slot holds it: sets *secondLevel to true (the caller counts its
 //    second-level hit statistic) and returns that slot;
 //  - otherwise returns nullptr.
@@ -132,7 +134,7 @@ inline HashEntry *probeHash(const Board *b, bool *secondLevel = nullptr) {
     const std::uint32_t lock = lockOf(b->mainKey);
     if (secondLevel) *secondLevel = false;
     if (e[0].lock == lock) {
-        if (e[0].bound == BOUND_PRELOADED)
+        if (e[0].loaded)
             ++permHash.hits;
         else
             ++mainHash.hits;
@@ -198,7 +200,8 @@ inline constexpr std::uint32_t MIN_MAIN_ENTRIES = 4;
 // installed, writeHash hands it every entry stored at depth >=
 // deepStoreMinDepth (1/256 ply), after the entry has been written.
 extern void (*deepStoreHook)(const Board *b, const HashEntry *e);
-extern std::int32_t deepStoreMinDepth;
+// Atomic: a setting may change it from the main thread during a search.
+extern std::atomic<std::int32_t> deepStoreMinDepth;
 
 // Entries a request of `bytes` gives for entries of `entrySize` bytes:
 // the largest power of two that fits the request capped by physical

@@ -21,6 +21,7 @@
 #include "shell/clock_settings.h"
 #include "shell/diagnostics.h"
 #include "shell/level.h"
+#include "shell/minimax_command.h"
 #include "shell/output.h"
 #include "shell/setup_text.h"
 #include "shell/suites.h"
@@ -251,6 +252,8 @@ void parse(char **words) {
                 output("debug: wrong parameter\n");
             else
                 setDebugLevel(static_cast<int>(level));
+        } else if (c == "minmaxbook") {
+            runBookMinimax();
         } else if (c == "book") {
             flags.noBook = false;
             output("using opening book\n");

@@ -84,6 +84,27 @@ std::vector<EngineOption> buildOptions() {
         options.push_back(o);
     }
     {
+        // On: results loaded from disk may end a node, not only order moves.
+        EngineOption o;
+        o.name = "Permanent hash bounds";
+        o.type = OptionType::Check;
+        o.current = permanentHashBoundsSetting;
+        o.apply = applyPermanentHashBoundsSetting;
+        options.push_back(o);
+    }
+    {
+        // Plies of remaining depth a result needs to be kept on disk; the
+        // default keeps ten-ply results and deeper.
+        EngineOption o;
+        o.name = "Permanent hash depth";
+        o.type = OptionType::Spin;
+        o.min = PERM_DEPTH_MIN_PLIES;
+        o.max = PERM_DEPTH_MAX_PLIES;
+        o.current = permanentHashDepthSetting;
+        o.apply = applyPermanentHashDepthSetting;
+        options.push_back(o);
+    }
+    {
         // Off: every move is searched, from the first one on.
         EngineOption o;
         o.name = "OwnBook";

@@ -10,6 +10,14 @@
 // search preload and flush them.
 void installPermanentHash();
 
-// The "Permanent hash" check of the settings list.
+// The "Permanent hash" and "Permanent hash bounds" checks of the settings
+// list.
 std::string permanentHashSetting();
 std::string applyPermanentHashSetting(std::string_view value);
+std::string permanentHashBoundsSetting();
+std::string applyPermanentHashBoundsSetting(std::string_view value);
+// "Permanent hash depth": the plies a result needs to be kept on disk.
+inline constexpr int PERM_DEPTH_MIN_PLIES = 2;
+inline constexpr int PERM_DEPTH_MAX_PLIES = 64;
+std::string permanentHashDepthSetting();
+std::string applyPermanentHashDepthSetting(std::string_view value);

@@ -310,8 +310,9 @@ struct Limits {
 struct GoRequest {
     long long wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0;
     bool hasWtime = false, hasBtime = false, hasMovetime = false;
-    long long depth = 0;
+    long long depth = 0; // plies; 0 and less ask for the smallest search
     long long nodes = 0;
+    bool hasDepth = false, hasNodes = false;
     bool infinite = false;
     bool ponder = false;
 };
@@ -447,8 +448,10 @@ GoRequest readGo(const std::vector<std::string_view> &words) {
             go.hasMovetime = true;
         } else if (w == "depth") {
             go.depth = value;
+            go.hasDepth = true;
         } else if (w == "nodes") {
             go.nodes = value;
+            go.hasNodes = true;
         }
     }
     return go;
@@ -462,7 +465,7 @@ void goCommand(const std::vector<std::string_view> &words) {
     session.hold = go.infinite || go.ponder;
     session.ponder = go.ponder;
     session.requested = searchTime();
-    session.nodeLimit = go.nodes > 0 ? static_cast<std::uint64_t>(go.nodes) : 0;
+    session.nodeLimit = go.hasNodes ? static_cast<std::uint64_t>(std::max(go.nodes, 1LL)) : 0;
     const Limits limits = budgetsFor(go, board.sideToMove);
     session.afterHit = limits;
     if (positionInvalid) {
@@ -473,7 +476,7 @@ void goCommand(const std::vector<std::string_view> &words) {
         return;
     }
     depthLimit =
-        go.depth > 0
+        go.hasDepth
             ? static_cast<int>(std::clamp<long long>(go.depth, MIN_GO_DEPTH, MAX_GO_DEPTH)) *
                   ONE_PLY
             : DEFAULT_DEPTH_LIMIT;
@@ -704,7 +707,12 @@ bool uciMaySwitch() { return !xboardChosen && !uciActive(); }
 void noteXboardProtocol() { xboardChosen = true; }
 
 void enterUci() {
+    // Nothing of the console's own game goes on: the interface drives every
+    // search, and a finished one is never played on the board.
+    unPonder();
     stop();
+    mode = MODE_PLAY;
+    computerTurn = false;
     leaveScreen();
     flags.xboardMode = true;
     unbufferOutput();

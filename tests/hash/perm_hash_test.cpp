@@ -71,6 +71,10 @@ std::uint32_t indexKeyOf(const Board &b) {
     return static_cast<std::uint32_t>(b.sideToMove) ^ static_cast<std::uint32_t>(b.mainKey);
 }
 
+std::string moveName(const Move &m) {
+    return std::to_string(m.from) + "-" + std::to_string(m.to) + "/" + std::to_string(m.type);
+}
+
 bool isLegal(const Move &m) {
     Move list[MAX_MOVES];
     Move *end = movegen(&board, list);
@@ -119,6 +123,7 @@ class PermHash : public ::testing::Test {
         permKeepRecords = PERM_KEEP_RECORDS;
         deepStoreMinDepth = 2560;
         permHashEnabled = true;
+        permHashBounds = false;
         fs::remove_all(dir);
     }
     std::string open() { return openPermHash(info.c_str(), hash.c_str(), temp.c_str()); }
@@ -321,6 +326,35 @@ TEST_F(PermHash, ASecondSearchIsAnsweredByTheFirstOnesResults) {
     EXPECT_GT(permHash.hits, 0u);
     flushHash();
     EXPECT_EQ(readInfo().hits, permHash.hits);
+}
+
+TEST_F(PermHash, WithBoundsLoadedResultsEndNodesOfTheNextSearch) {
+    permHashBounds = true;
+    ASSERT_EQ(open(), "");
+    rootHooks.preloadHash = preloadHash;
+    rootHooks.flushHash = flushHash;
+    deepStoreMinDepth = 3 * ONE_PLY;
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0);
+    searchm(5 * ONE_PLY);
+    const std::uint64_t firstNodes = stats.searchMoves + stats.quiesceMoves;
+    const Move firstMove = returnMove;
+    const std::vector<PermRecord> stored = records(hash);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_TRUE(std::all_of(stored.begin(), stored.end(),
+                            [](const PermRecord &r) { return r.bound != BOUND_PRELOADED; }));
+
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0);
+    searchm(5 * ONE_PLY);
+    EXPECT_LT(stats.searchMoves + stats.quiesceMoves, firstNodes / 4);
+    EXPECT_EQ(moveName(returnMove), moveName(firstMove));
+
+    // Switched off again, the same file gives move hints only.
+    permHashBounds = false;
+    purgeHash();
+    preloadHash();
+    const HashEntry *e = firstSlot(stored[0].indexKey);
+    EXPECT_EQ(e->bound, BOUND_PRELOADED);
+    EXPECT_EQ(e->terminal, 0u);
 }
 
 TEST_F(PermHash, CompactionLeavesThePreloadedTableAsItWas) {

@@ -241,6 +241,7 @@ TEST_F(MainTable, PreloadedEntriesCountAsPermanentHits) {
     HashEntry *e = bucket();
     e->lock = lockOf(position.mainKey);
     e->bound = BOUND_PRELOADED;
+    e->loaded = 1;
     ASSERT_EQ(probeHash(&position), e);
     EXPECT_EQ(permHash.hits, 1u);
     EXPECT_EQ(mainHash.hits, 0u);

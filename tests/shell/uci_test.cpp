@@ -189,6 +189,8 @@ TEST(Uci, ClockBudgetsAnswerInTime) {
         {"go wtime 100 btime 100", 0ms, 150ms},
         {"go wtime -5 btime -5 winc 0 binc 0", 0ms, 150ms},
         {"go movetime 0", 0ms, 150ms},
+        {"go depth 0", 0ms, 150ms},
+        {"go nodes 0", 0ms, 250ms},
         {"go wtime 2000 btime 2000 movestogo 1", 0ms, 1970ms},
         {"go wtime 100 btime many movetime x", 0ms, 150ms},
     };
