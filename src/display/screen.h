@@ -23,7 +23,7 @@ struct ScreenHooks {
     // Copies the text of the response line.
     void (*readResponse)(char *out, std::size_t size);
     // Ends the engine (an interrupt or hang-up arrived).
-    [[noreturn]] void (*quit)();
+    void (*quit)(); // does not return
 };
 
 // Opens the screen when standard input and output are both terminals and

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Tables start out pointing at a small static area of their smallest size,
@@ -25,26 +29,46 @@ constexpr std::uint64_t FALLBACK_TABLE_MEMORY_LIMIT = std::uint64_t{1} << 30;
 
 // Tables are mapped straight from the system: the pages come zeroed and
 // are only backed by memory once they are touched, so even a table of
-// gigabytes is ready at once. A header in front of the table keeps the
-// length of the mapping.
+// gigabytes is ready at once. A header in front of the table keeps where
+// the mapping starts and its length.
 struct MappingHeader {
+    void *base;
     std::size_t length;
 };
 static_assert(sizeof(MappingHeader) <= TABLE_ALIGNMENT);
 
+// Tables of at least one huge page start on a huge-page boundary and ask
+// the kernel for transparent huge pages: the probes land all over the
+// table, and with small pages nearly every probe and prefetch also misses
+// the address-translation cache. The mapping is one huge page longer to
+// leave room for the alignment; the unused part is never touched.
+constexpr std::uint64_t HUGE_PAGE_BYTES = std::uint64_t{2} << 20;
+
 void *mapZeroedTable(std::uint64_t size) {
     const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    const std::uint64_t length = (size + TABLE_ALIGNMENT + page - 1) / page * page;
+    const bool huge = size >= HUGE_PAGE_BYTES;
+    const std::uint64_t alignment = huge ? HUGE_PAGE_BYTES : TABLE_ALIGNMENT;
+    const std::uint64_t slack = huge ? HUGE_PAGE_BYTES : 0;
+    const std::uint64_t length = (size + slack + TABLE_ALIGNMENT + page - 1) / page * page;
     void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
-    static_cast<MappingHeader *>(base)->length = length;
-    return static_cast<char *>(base) + TABLE_ALIGNMENT;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(base) + TABLE_ALIGNMENT;
+    char *table = reinterpret_cast<char *>((start + alignment - 1) / alignment * alignment);
+    auto *header = reinterpret_cast<MappingHeader *>(table - TABLE_ALIGNMENT);
+    header->base = base;
+    header->length = length;
+#ifdef MADV_HUGEPAGE
+    if (huge) // only a hint: small pages work as well
+        madvise(table, (size + page - 1) / page * page, MADV_HUGEPAGE);
+#endif
+    return table;
 }
 
 void unmapTable(void *table) {
-    void *base = static_cast<char *>(table) - TABLE_ALIGNMENT;
-    munmap(base, static_cast<MappingHeader *>(base)->length);
+    const auto *header =
+        reinterpret_cast<const MappingHeader *>(static_cast<char *>(table) - TABLE_ALIGNMENT);
+    munmap(header->base, header->length);
 }
 
 bool isFallback(const void *p) {
@@ -92,12 +116,39 @@ std::uint64_t floorPowerOfTwo(std::uint64_t n) {
     return p;
 }
 
+// An empty main-table entry: no position, no move, free to be replaced.
+HashEntry staleEntry() {
+    HashEntry e{};
+    e.stale = 1;
+    return e;
+}
+
+// Fills the table with stale entries. The table is far larger than the
+// caches and every search starts by emptying it, so the fill goes out in
+// streaming stores of four entries (three vectors) at a time: they skip
+// reading the old lines and leave the caches to the search.
 void markAllStale(HashTable *t) {
     HashEntry *e = static_cast<HashEntry *>(t->table);
-    for (std::uint32_t i = 0; i < t->entries; ++i) {
-        e[i] = HashEntry{};
-        e[i].stale = 1;
+    const HashEntry stale = staleEntry();
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::uint32_t GROUP = 4;
+    static_assert(GROUP * sizeof(HashEntry) == 3 * sizeof(__m128i));
+    if (reinterpret_cast<std::uintptr_t>(e) % sizeof(__m128i) == 0) {
+        const HashEntry group[GROUP] = {stale, stale, stale, stale};
+        __m128i pattern[3];
+        std::memcpy(pattern, group, sizeof pattern);
+        auto *out = reinterpret_cast<__m128i *>(e);
+        for (; i + GROUP <= t->entries; i += GROUP, out += 3) {
+            _mm_stream_si128(out, pattern[0]);
+            _mm_stream_si128(out + 1, pattern[1]);
+            _mm_stream_si128(out + 2, pattern[2]);
+        }
+        _mm_sfence(); // the streamed lines are visible before any probe
     }
+#endif
+    for (; i < t->entries; ++i)
+        e[i] = stale;
     t->fill = 0;
 }
 

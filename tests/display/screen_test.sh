@@ -217,6 +217,20 @@ resize)
     keys Enter
     wait_for 'pong 3'
     ;;
+file-input)
+    # Standard output is the terminal, standard input is not: lines, no
+    # screen, and the end of the input ends the engine.
+    printf 'ping 5\n' >commands.txt
+    start_engine 160 48 '<' commands.txt
+    wait_for 'ENGINE-EXIT-0'
+    text=$(screen_text)
+    grep -q '^pong 5' <<<"$text" || fail "no reply in line mode"
+    grep -q 'kelvo:' <<<"$text" && fail "the screen was opened"
+    tmux -L "$socket" kill-server
+    socket="$socket-again"
+    start_engine 160 48 '<' /dev/null
+    wait_for 'ENGINE-EXIT-0'
+    ;;
 interrupt)
     started_screen
     keys C-c
