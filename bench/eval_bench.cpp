@@ -107,6 +107,16 @@ void BM_MainTableProbe(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Emptying the main table, which every search does before its first move.
+void BM_PurgeMainTable(benchmark::State &state) {
+    initOnce();
+    for (auto _ : state) {
+        purgeHash();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mainHash.size));
+}
+
 // Perft walk with dynEval at every legal leaf, as the search adds it to
 // the running score of each node.
 float leafWalk(Board *b, int depth, std::uint64_t *leaves) {
@@ -149,4 +159,5 @@ BENCHMARK(BM_DynEvalCacheHits);
 BENCHMARK(BM_DynEvalCacheMisses);
 BENCHMARK(BM_StaticEval)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainTableProbe);
+BENCHMARK(BM_PurgeMainTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerftDynEvalAtLeaves)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Tables start out pointing at a small static area of their smallest size,
@@ -112,12 +116,39 @@ std::uint64_t floorPowerOfTwo(std::uint64_t n) {
     return p;
 }
 
+// An empty main-table entry: no position, no move, free to be replaced.
+HashEntry staleEntry() {
+    HashEntry e{};
+    e.stale = 1;
+    return e;
+}
+
+// Fills the table with stale entries. The table is far larger than the
+// caches and every search starts by emptying it, so the fill goes out in
+// streaming stores of four entries (three vectors) at a time: they skip
+// reading the old lines and leave the caches to the search.
 void markAllStale(HashTable *t) {
     HashEntry *e = static_cast<HashEntry *>(t->table);
-    for (std::uint32_t i = 0; i < t->entries; ++i) {
-        e[i] = HashEntry{};
-        e[i].stale = 1;
+    const HashEntry stale = staleEntry();
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::uint32_t GROUP = 4;
+    static_assert(GROUP * sizeof(HashEntry) == 3 * sizeof(__m128i));
+    if (reinterpret_cast<std::uintptr_t>(e) % sizeof(__m128i) == 0) {
+        const HashEntry group[GROUP] = {stale, stale, stale, stale};
+        __m128i pattern[3];
+        std::memcpy(pattern, group, sizeof pattern);
+        auto *out = reinterpret_cast<__m128i *>(e);
+        for (; i + GROUP <= t->entries; i += GROUP, out += 3) {
+            _mm_stream_si128(out, pattern[0]);
+            _mm_stream_si128(out + 1, pattern[1]);
+            _mm_stream_si128(out + 2, pattern[2]);
+        }
+        _mm_sfence(); // the streamed lines are visible before any probe
     }
+#endif
+    for (; i < t->entries; ++i)
+        e[i] = stale;
     t->fill = 0;
 }
 
