@@ -211,15 +211,18 @@ TEST_F(Thinking, ProtocolLineAndLog) {
 }
 
 TEST_F(Thinking, MateScoresInTheProtocolLineAreInMoves) {
+    // The time column depends on the machine's speed: only the columns
+    // before and after it are compared.
     struct Case {
         float score;
-        const char *line;
+        const char *head;
     } cases[] = {
-        {512.0f, " 2 100001        0            7 1. Nf3\n"},
-        {511.0f, " 2 100002        0            7 1. Nf3\n"},
-        {-510.0f, " 2 -100002        0            7 1. Nf3\n"},
-        {-128.0f, " 2 -12800        0            7 1. Nf3\n"},
+        {512.0f, " 2 100001 "},
+        {511.0f, " 2 100002 "},
+        {-510.0f, " 2 -100002 "},
+        {-128.0f, " 2 -12800 "},
     };
+    const std::string tail = "            7 1. Nf3\n";
     for (const Case &c : cases) {
         stats.iterationDepth = 767;
         stats.bestRootScore = c.score;
@@ -229,7 +232,10 @@ TEST_F(Thinking, MateScoresInTheProtocolLineAreInMoves) {
         stats.searchStart = searchTime();
         ::testing::internal::CaptureStdout();
         postLines();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line) << c.score;
+        const std::string line = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.rfind(c.head, 0), 0u) << line;
+        ASSERT_GE(line.size(), tail.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     }
 }
 
