@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "board/fen.h"
@@ -194,8 +195,11 @@ TEST_F(Thinking, ProtocolLineAndLog) {
     flags.log = true;
     ::testing::internal::CaptureStdout();
     postLines();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "10    35      150       123456 1. e4\n");
+    // The time in centiseconds moves on while the line is made; a loaded
+    // machine may take several of them.
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(line, std::regex("10    35      15\\d       123456 1\\. e4\n")))
+        << line;
     EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 1. e4\n");
 
     // Posting off: nothing on standard output, the log still gets the line.
