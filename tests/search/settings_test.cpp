@@ -18,6 +18,9 @@ class SearchSettings : public SearchTest {
     void TearDown() override {
         std::string message;
         applySearchPreset(PRESET_SPECIFIED, &message);
+        // Node searches called without the root search use what it last
+        // activated.
+        activateSettings();
         SearchTest::TearDown();
     }
     static void useTuned() {
