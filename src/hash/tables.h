@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "hash/keys.h"
-#include "search/relaxed.h"
+#include "board/relaxed.h"
 
 // The event counters are written by the search thread and shown by the
 // statistics window while a search runs, hence relaxed atomics.
