@@ -1,7 +1,7 @@
 // Time and nodes to a fixed depth on the built-in benchmark positions,
 // with any search settings.
 //
-//   kelvo-depth DEPTH [FIRST COUNT] [SETTING ...]
+//   kelvo-depth DEPTH [-v] [FIRST COUNT] [SETTING ...]
 //
 // DEPTH in plies; FIRST and COUNT pick positions of the list (default all);
 // each SETTING is a preset name ("tuned") or NAME=VALUE. For every depth
@@ -27,18 +27,38 @@
 #include "search/settings.h"
 #include "search/time_control.h"
 
+namespace {
+
+std::string moveText(const Move &m) {
+    std::string text;
+    for (int square : {m.from, m.to}) {
+        text += static_cast<char>('a' + fileOf(square));
+        text += static_cast<char>('1' + rankOf(square));
+    }
+    return text;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kelvo-depth DEPTH [FIRST COUNT] [SETTING ...]\n");
+        std::fprintf(stderr, "usage: kelvo-depth DEPTH [-v] [FIRST COUNT] [SETTING ...]\n");
         return 2;
     }
     const int depth = std::atoi(argv[1]);
     int first = 0, count = BENCH_POSITION_COUNT;
     int arg = 2;
-    if (argc >= 4 && std::isdigit(static_cast<unsigned char>(argv[2][0]))) {
-        first = std::atoi(argv[2]);
-        count = std::atoi(argv[3]);
-        arg = 4;
+    // -v after the depth: the move and score of every position at the
+    // last depth.
+    bool verbose = false;
+    if (argc >= 3 && std::strcmp(argv[2], "-v") == 0) {
+        verbose = true;
+        arg = 3;
+    }
+    if (argc >= arg + 2 && std::isdigit(static_cast<unsigned char>(argv[arg][0]))) {
+        first = std::atoi(argv[arg]);
+        count = std::atoi(argv[arg + 1]);
+        arg += 2;
     }
     if (depth < 2 || first < 0 || count < 1 || first + count > BENCH_POSITION_COUNT) {
         std::fprintf(stderr, "kelvo-depth: depth from 2, positions 0 to %d\n",
@@ -78,6 +98,9 @@ int main(int argc, char **argv) {
             searchm(d * 256);
             seconds += static_cast<double>(searchTime() - start) / 1e6;
             nodes += static_cast<double>(stats.searchMoves + stats.quiesceMoves);
+            if (verbose && d == depth)
+                std::printf("position %2d  move %s  score %.3f\n", p, moveText(returnMove).c_str(),
+                            static_cast<double>(stats.bestRootScore));
         }
         std::printf("depth %2d  nodes %12.0f  time %8.2f s  nps %5.2f M", d, nodes, seconds,
                     nodes / seconds / 1e6);

@@ -109,7 +109,9 @@ Move *bookMoves(Board *b, Move *list) {
         return list;
     for (Move *m = list; m < end; m++) {
         doMove(b, m);
-        // doMove leaves sideToMove naming the side that moved.
+        // A record may match the position of a move that leaves the own
+        // king attacked; such a move is never offered. doMove leaves
+        // sideToMove naming the side that moved.
         const bool legal = !inCheck(b, mover);
         const BookRecord *record =
             legal ? bookLookup(b->mainKey ^

@@ -150,7 +150,7 @@ bool writeBookFile(const std::string &path, const std::vector<BookRecord> &recor
         ok = std::fwrite(block.data(), 1, bytes, file) == bytes;
     }
     if (ok)
-        ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+        ok = std::fflush(file) == 0;
     if (!ok)
         *error = systemError(temporary);
     if (std::fclose(file) != 0 && ok) {

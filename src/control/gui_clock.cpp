@@ -39,7 +39,10 @@ void applyGuiClock(int engineSide) {
 }
 
 void reapplyGuiClock() {
-    if (appliedSide == 0) return;
-    if (appliedEngineTime >= 0) timeRemaining[appliedSide + 1] = appliedEngineTime;
-    if (appliedOpponentTime >= 0) timeRemaining[-appliedSide + 1] = appliedOpponentTime;
+    if (appliedSide == 0)
+        return;
+    if (appliedEngineTime >= 0)
+        timeRemaining[appliedSide + 1] = appliedEngineTime;
+    if (appliedOpponentTime >= 0)
+        timeRemaining[-appliedSide + 1] = appliedOpponentTime;
 }

@@ -45,6 +45,27 @@ void takeBoard() {
     searchFini = false;
 }
 
+// The selected row's move and the number of rows, also while the
+// terminal is too small to show the window.
+void selectRow() {
+    int rows = 0;
+    while (rows < shownNodes.count && shownNodes.rows[rows].value > NODE_ILLEGAL)
+        ++rows;
+    cntNode = rows;
+    if (selNode >= rows)
+        selNode = rows > 0 ? rows - 1 : 0;
+    if (rows > 0)
+        moveNode = shownNodes.rows[selNode].move;
+    else
+        moveNode.from = -1;
+}
+
+void redrawNodes() {
+    selectRow();
+    if (nodeWnd && !flags.xboardMode)
+        printNode(nodeWnd);
+}
+
 void showBoardPosition() {
     takeShownGame(&board, &scratchGame);
     showGame(scratchGame);
@@ -52,8 +73,7 @@ void showBoardPosition() {
     selNode = 0;
     board.rootEntry = board.undoTop;
     listChildren(&board, &shownNodes);
-    if (nodeWnd && !flags.xboardMode)
-        printNode(nodeWnd);
+    redrawNodes();
 }
 
 void prepareAfterPonderHit() {
@@ -66,8 +86,7 @@ void showAfterPonderHit() {
     clearSearchLine();
     shownNodes = ponderNodes;
     selNode = 0;
-    if (nodeWnd && !flags.xboardMode)
-        printNode(nodeWnd);
+    redrawNodes();
 }
 
 } // namespace
@@ -176,8 +195,7 @@ void downNode() {
     takeBoard();
     if (selNode < cntNode - 1) {
         ++selNode;
-        if (nodeWnd)
-            printNode(nodeWnd);
+        redrawNodes();
     }
 }
 
@@ -185,8 +203,7 @@ void upNode() {
     takeBoard();
     if (selNode > 0) {
         --selNode;
-        if (nodeWnd)
-            printNode(nodeWnd);
+        redrawNodes();
     }
 }
 

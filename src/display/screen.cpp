@@ -358,7 +358,8 @@ void showSearchedBoard() {
     displayBoard(boardWnd);
     printStats(statWnd);
     printMoveList(moveWnd);
-    for (WINDOW *w : {moveWnd, boardWnd, statWnd})
+    drawThinkingLines();
+    for (WINDOW *w : {moveWnd, lineWnd, boardWnd, statWnd})
         wnoutrefresh(w);
     doupdate();
 }

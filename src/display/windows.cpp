@@ -32,8 +32,6 @@ constexpr int LINE_SLOT_WIDTH = 10;
 constexpr int MOVE_WINDOW_WIDTH = 20;
 constexpr int SECOND_HALF_COLUMN = 14;
 constexpr int RESERVED_SCREEN_ROWS = 20;
-// Board window rows of the clocks: side + CLOCK_ROW_BASE.
-constexpr int CLOCK_ROW_BASE = 10;
 
 // The line being searched, as the search thread last published it.
 std::mutex lineMutex;

@@ -311,6 +311,13 @@ std::size_t fillBlock(const std::vector<Candidate> &candidates, std::size_t firs
 
 bool replaceThroughTemp(const struct stat &original, const std::vector<Candidate> &candidates,
                         const char *hashName, const char *tempName, unsigned char *block) {
+    // A temporary name that is one of the engine's own files is no place
+    // to write.
+    struct stat existing;
+    if (lstat(tempName, &existing) == 0 &&
+        ((existing.st_dev == original.st_dev && existing.st_ino == original.st_ino) ||
+         (infoFd >= 0 && namesFile(tempName, infoFd))))
+        return false;
     // The temporary file is made afresh, never followed through a link
     // someone else may have put in its place.
     if (unlink(tempName) != 0 && errno != ENOENT)
@@ -518,6 +525,12 @@ std::string openPermHash(const char *infoName, const char *hashName, const char 
             report += failureLine("permanent hash file", hashName, error,
                                   "read only, deep results are not kept");
         break;
+    }
+    if (infoFd >= 0 && hashFd >= 0 && namesFile(infoName, hashFd)) {
+        close(infoFd);
+        infoFd = -1;
+        report += std::string("permanent hash info file ") + infoName +
+                  ": the hash file itself; its hit count is not kept\n";
     }
     if (hashFd >= 0 && hashWritable)
         deepStoreHook = appendRecord;

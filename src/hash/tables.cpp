@@ -272,11 +272,6 @@ bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t
     return reduced || cut;
 }
 
-bool setTableMemory(std::int64_t totalBytes) {
-    const std::int64_t share = totalBytes / TABLE_MEMORY_SHARES;
-    return allocAllTables(share * MAIN_TABLE_SHARES, share, share);
-}
-
 void purgeHash() { markAllStale(&mainHash); }
 
 void writeHash(Board *b, int depth, float score, float alpha, float beta,

@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "hash/keys.h"
-#include "search/relaxed.h"
+#include "board/relaxed.h"
 
 // The event counters are written by the search thread and shown by the
 // statistics window while a search runs, hence relaxed atomics.
@@ -181,12 +181,6 @@ std::uint64_t tableMemoryLimit();
 // when the requests add up to more than the limit, each is scaled down in
 // the same proportion. True when a request was reduced.
 bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t pieceBytes);
-// Shares `totalBytes` among the four tables as the default sizes do (the
-// main table four sevenths, each cache one seventh), for an interface that
-// names the memory of all tables at once. True when the limit reduced it.
-inline constexpr std::int64_t TABLE_MEMORY_SHARES = 7;
-inline constexpr std::int64_t MAIN_TABLE_SHARES = 4;
-bool setTableMemory(std::int64_t totalBytes);
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal);
 void purgeHash();

@@ -48,6 +48,8 @@ constexpr int CHECK_TEST_REDUCTION = 3 * ONE_PLY;
 // first few up to LMP_MAX_DEPTH.
 constexpr int LMR_MIN_DEPTH = 3 * ONE_PLY;
 constexpr int LMP_MAX_DEPTH = 2 * ONE_PLY;
+// Very late quiet moves of nodes this deep are reduced a ply more.
+constexpr int LMR_LATE_MIN_DEPTH = 5 * ONE_PLY;
 
 // Check stamps grow by 2 per check test; far below the 32-bit limit they
 // start again.
@@ -301,7 +303,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             int reduction = 0;
             if (mayReduce && quiet && tried >= params.lmrMoves &&
                 !(keyed && keys[m - list] >= KEY_COUNTER)) {
-                reduction = std::min(params.lmrReduction, next - ONE_PLY);
+                int r = params.lmrReduction;
+                if (params.lmrLate > 0 && tried >= params.lmrLate && depth >= LMR_LATE_MIN_DEPTH)
+                    r += ONE_PLY;
+                reduction = std::min(r, next - ONE_PLY);
             }
             s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);
             if (reduction > 0 && s > a && !stopped())

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/relaxed.h"
+#include "board/relaxed.h"
 
 // Set to abort the running search: by the search itself when the hard
 // budget runs out, or by the console thread. Cleared by searchm at start.

@@ -21,13 +21,14 @@ const SearchSetting SETTINGS[] = {
     {"CounterMove", 0, 1, 0, 1, true},
     {"LmrReduction", 0, 1024, 0, 256, false},
     {"LmrMoves", 1, 64, 3, 3, false},
-    {"LmpMoves", 0, 64, 0, 0, false},
+    {"LmrLate", 0, 256, 0, 8, false},
+    {"LmpMoves", 0, 64, 0, 4, false},
     {"FutilityAlpha", 0, 1, 0, 1, true},
     {"NullVerify", 0, 1, 1, 0, true},
     {"KeepIidMove", 0, 1, 0, 1, true},
     {"CheckTest", 0, 1, 1, 1, true},
     {"QuiesceStore", 0, 1, 1, 1, true},
-    {"TimeUse", 25, 400, 100, 150, false},
+    {"TimeUse", 25, 400, 100, 200, false},
     {"TimeCare", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -37,7 +38,7 @@ static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every se
 int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::pvs,           &SearchParams::aspiration,   &SearchParams::mvvLva,
     &SearchParams::killers,       &SearchParams::history,      &SearchParams::counterMove,
-    &SearchParams::lmrReduction,  &SearchParams::lmrMoves,     &SearchParams::lmpMoves,
+    &SearchParams::lmrReduction,  &SearchParams::lmrMoves, &SearchParams::lmrLate,     &SearchParams::lmpMoves,
     &SearchParams::futilityAlpha, &SearchParams::nullVerify,   &SearchParams::keepIidMove,
     &SearchParams::checkTest,     &SearchParams::quiesceStore, &SearchParams::timeUse,
     &SearchParams::timeCare,

@@ -23,6 +23,7 @@ struct SearchParams {
     int counterMove = 0;   // the quiet reply that last refuted the previous move
     int lmrReduction = 0;  // reduction of late quiet moves, 1/256 ply; 0 = none
     int lmrMoves = 3;      // moves searched in full before reductions start
+    int lmrLate = 0;       // moves after which deep nodes reduce a ply more; 0 = never
     int lmpMoves = 0;      // quiet moves tried at one ply left (twice as many at two)
     int futilityAlpha = 0; // horizon futility against the window, not the best score
     int nullVerify = 1;    // a null-move fail-high needs a verification search
@@ -55,7 +56,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 16;
+inline constexpr int SEARCH_SETTING_COUNT = 17;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/relaxed.h"
+#include "board/relaxed.h"
 
 // Wall clock: seconds * 1000000 + microseconds of the time of day.
 std::uint64_t searchTime();

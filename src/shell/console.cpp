@@ -54,6 +54,10 @@ void readStartUpFiles() {
         for (const std::string &problem : readConfig(config))
             std::fprintf(stderr, "kelvo: %s: %s\n", configName, problem.c_str());
         std::fclose(config);
+    } else if (std::strcmp(configName, CONFIG_FILE_NAME) != 0) {
+        // A file named on purpose; the usual one may well be missing.
+        std::fprintf(stderr, "kelvo: %s: %s; using the defaults\n", configName,
+                     std::strerror(errno));
     }
 }
 

@@ -69,6 +69,10 @@ long long setTableMemory(long long megabytes) {
     megabytes = std::clamp(megabytes, MIN_MEMORY_MB, MAX_MEMORY_MB);
     const std::int64_t bytes = megabytes * BYTES_PER_MB;
     withSearchPaused([&] {
+        // The tables share one memory limit: the old sizes must not count
+        // against the new ones.
+        for (HashTable *t : {&mainHash, &pawnHash, &whiteHash, &blackHash})
+            allocHash(t, 0);
         allocHash(&mainHash, bytes * MAIN_SHARE / ALL_SHARES);
         allocHash(&pawnHash, bytes * CACHE_SHARE / ALL_SHARES);
         allocHash(&whiteHash, bytes * CACHE_SHARE / ALL_SHARES);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "control/input_move.h"
 #include "display/node_browser.h"
 #include "display/windows.h"
 #include "eval/eval_tables.h"
@@ -84,4 +85,35 @@ TEST(ClockText, SignHoursMinutesSeconds) {
         clockText(c.micros, text, sizeof text);
         EXPECT_EQ(std::string(text), c.text) << c.micros;
     }
+}
+
+namespace {
+std::string said;
+void remember(const char *text) { said = text; }
+} // namespace
+
+TEST(Browser, RightRefusesAMoveBeyondTheLongestGame) {
+    initEval();
+    initHash();
+    allocHash(&mainHash, 1 << 20);
+    initBoard();
+    const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < MAX_GAME_PLIES; ++ply) {
+        refreshMoveList();
+        Move m;
+        ASSERT_EQ(findTypedMove(cycle[ply % 4], &m), 1) << ply;
+        makeGameMove(m);
+    }
+    installBrowserHooks();
+    copyBoard();
+    ASSERT_GE(moveNode.from, 0) << "a row is selected";
+    said.clear();
+    rightNode(remember);
+    EXPECT_EQ(gamePlies(&board), MAX_GAME_PLIES);
+    EXPECT_FALSE(said.empty()) << "the refusal is told";
+
+    shownPositionHook = nullptr;
+    ponderStartHook = nullptr;
+    ponderHitHook = nullptr;
+    initBoard();
 }

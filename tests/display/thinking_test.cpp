@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "board/fen.h"
@@ -194,8 +195,11 @@ TEST_F(Thinking, ProtocolLineAndLog) {
     flags.log = true;
     ::testing::internal::CaptureStdout();
     postLines();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "10    35      150       123456 1. e4\n");
+    // The time in centiseconds moves on while the line is made; a loaded
+    // machine may take several of them.
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(line, std::regex("10    35      15\\d       123456 1\\. e4\n")))
+        << line;
     EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 1. e4\n");
 
     // Posting off: nothing on standard output, the log still gets the line.
@@ -207,15 +211,18 @@ TEST_F(Thinking, ProtocolLineAndLog) {
 }
 
 TEST_F(Thinking, MateScoresInTheProtocolLineAreInMoves) {
+    // The time column depends on the machine's speed: only the columns
+    // before and after it are compared.
     struct Case {
         float score;
-        const char *line;
+        const char *head;
     } cases[] = {
-        {512.0f, " 2 100001        0            7 1. Nf3\n"},
-        {511.0f, " 2 100002        0            7 1. Nf3\n"},
-        {-510.0f, " 2 -100002        0            7 1. Nf3\n"},
-        {-128.0f, " 2 -12800        0            7 1. Nf3\n"},
+        {512.0f, " 2 100001 "},
+        {511.0f, " 2 100002 "},
+        {-510.0f, " 2 -100002 "},
+        {-128.0f, " 2 -12800 "},
     };
+    const std::string tail = "            7 1. Nf3\n";
     for (const Case &c : cases) {
         stats.iterationDepth = 767;
         stats.bestRootScore = c.score;
@@ -225,7 +232,10 @@ TEST_F(Thinking, MateScoresInTheProtocolLineAreInMoves) {
         stats.searchStart = searchTime();
         ::testing::internal::CaptureStdout();
         postLines();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line) << c.score;
+        const std::string line = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.rfind(c.head, 0), 0u) << line;
+        ASSERT_GE(line.size(), tail.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     }
 }
 

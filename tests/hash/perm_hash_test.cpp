@@ -478,6 +478,30 @@ TEST_F(PermHash, AnInfoFileOfTheWrongSizeIsLeftAlone) {
     EXPECT_EQ(fileBytes(info), odd);
 }
 
+TEST_F(PermHash, OneNameForTwoFilesLosesNothing) {
+    // The info file named as the hash file: its count is not kept in it.
+    writeInfo(PermInfo{});
+    const std::vector<unsigned char> info48 = fileBytes(info);
+    EXPECT_NE(openPermHash(info.c_str(), info.c_str(), temp.c_str()).find("hash file itself"),
+              std::string::npos);
+    permHash.hits += 3;
+    flushHash();
+    EXPECT_EQ(fileBytes(info), info48);
+    closePermHash();
+
+    // The temporary name of the compaction is the info file or the hash
+    // file itself: both stay, the hash file compacted.
+    for (const fs::path &tempName : {info, hash}) {
+        SCOPED_TRACE(tempName.string());
+        writeBytes(hash, recordBytes({record(1, 1, 2600), record(1, 1, 2700), record(2, 2, 2600)}));
+        permCompactThreshold = 2;
+        ASSERT_EQ(openPermHash(info.c_str(), hash.c_str(), tempName.c_str()), "");
+        EXPECT_EQ(records(hash).size(), 2u);
+        EXPECT_EQ(fileBytes(info), info48);
+        closePermHash();
+    }
+}
+
 TEST_F(PermHash, SwitchedOffNothingIsLoadedOrKept) {
     writeBytes(hash, recordBytes({record(0x40, 0xaaaa, 3000)}));
     ASSERT_EQ(open(), "");

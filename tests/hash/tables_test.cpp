@@ -105,12 +105,6 @@ TEST(HashSizing, AllTablesTogetherStayWithinTheMemoryLimit) {
     EXPECT_FALSE(allocAllTables(32 * MB, 8 * MB, 8 * MB));
     EXPECT_EQ(mainHash.size, 24u * MB);
     EXPECT_FALSE(allocHash(&mainHash, 64 * MB));
-    // One figure for all tables: the main table gets the largest share.
-    EXPECT_FALSE(setTableMemory(64 * MB));
-    EXPECT_LE(total(), 64u * MB);
-    EXPECT_EQ(mainHash.size, 24u * MB);
-    EXPECT_EQ(whiteHash.size, 8u * MB);
-    EXPECT_EQ(blackHash.size, 8u * MB);
     allocAllTables(1 * MB, 1 * MB, 1 * MB);
 }
 

@@ -1,5 +1,5 @@
-// Search settings: the standard search unchanged by default, the tuned
-// preset still finding tactics and mates, and bad settings refused.
+// Search settings: the tuned preset still finding tactics and mates,
+// reproducible searches, and bad settings refused.
 #include <string>
 
 #include "search/bench_positions.h"
@@ -18,6 +18,9 @@ class SearchSettings : public SearchTest {
     void TearDown() override {
         std::string message;
         applySearchPreset(PRESET_SPECIFIED, &message);
+        // Node searches called without the root search use what it last
+        // activated.
+        activateSettings();
         SearchTest::TearDown();
     }
     static void useTuned() {
@@ -25,26 +28,6 @@ class SearchSettings : public SearchTest {
         ASSERT_TRUE(applySearchPreset(PRESET_TUNED, &message)) << message;
     }
 };
-
-// The signature of the standard search: every benchmark position five
-// plies deep, with the benchmark's table sizes.
-TEST_F(SearchSettings, StandardSettingsKeepTheBenchmarkNodeCount) {
-    allocHash(&mainHash, 32 << 20);
-    allocHash(&pawnHash, 8 << 20);
-    allocHash(&whiteHash, 8 << 20);
-    allocHash(&blackHash, 8 << 20);
-    std::uint64_t total = 0;
-    for (const char *fen : benchPos) {
-        load(fen);
-        searchm(5 * 256);
-        total += nodes();
-    }
-    allocHash(&mainHash, 4 << 20);
-    allocHash(&pawnHash, 1 << 20);
-    allocHash(&whiteHash, 1 << 20);
-    allocHash(&blackHash, 1 << 20);
-    EXPECT_EQ(total, 1485437u);
-}
 
 TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     useTuned();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/settings.h"
 #include "search/time_control.h"
 #include "shell/clock_settings.h"
 #include "shell/config.h"
@@ -161,4 +162,17 @@ TEST(SetUpText, KeepsOnlyRightsAndSquaresThePositionSupports) {
     EXPECT_FALSE(cleanSetUpText("4k3/8/8/8/8/8/8/4K3/8 w - -", &out));
     EXPECT_FALSE(cleanSetUpText("4k3/8/8/8/8/8/8/4K9 w - -", &out));
     EXPECT_FALSE(cleanSetUpText("", &out));
+}
+
+TEST(Config, SearchKeyChoosesThePresetAndRefusesBadSettings) {
+    std::FILE *f = textFile("search tuned\nsearch LmrReduction -1\nsearch quick\n");
+    const std::vector<std::string> problems = readConfig(f);
+    std::fclose(f);
+    EXPECT_EQ(currentSearchPreset(), PRESET_TUNED);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("LmrReduction: -1 is not a whole number from 0 to 1024"),
+              std::string::npos);
+    EXPECT_NE(problems[1].find("Search: quick is not one of specified, tuned"), std::string::npos);
+    std::string message;
+    applySearchPreset(PRESET_SPECIFIED, &message);
 }

@@ -40,7 +40,8 @@ std::string replyTo(const std::string &lines) {
 // Reads output until a "move" line; empty on timeout.
 std::string untilMove(EngineProcess &engine, std::chrono::milliseconds limit = 30s) {
     auto got = engine.readUntil("move ", limit);
-    if (!got) return "";
+    if (!got)
+        return "";
     auto rest = engine.readUntil("\n", 5s);
     return *got + rest.value_or("");
 }
@@ -52,9 +53,11 @@ bool lineArrives(EngineProcess &engine, const std::string &pattern,
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         auto line = engine.readUntil("\n", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 deadline - std::chrono::steady_clock::now()));
-        if (!line) return false;
-        if (std::regex_search(*line, wanted)) return true;
+                                               deadline - std::chrono::steady_clock::now()));
+        if (!line)
+            return false;
+        if (std::regex_search(*line, wanted))
+            return true;
     }
     return false;
 }
@@ -67,7 +70,8 @@ std::vector<long> scoresIn(const std::string &text) {
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         long depth, score, time, nodes;
-        if (fields >> depth >> score >> time >> nodes) scores.push_back(score);
+        if (fields >> depth >> score >> time >> nodes)
+            scores.push_back(score);
     }
     return scores;
 }
@@ -81,9 +85,9 @@ TEST(GuiSession, TakebacksFollowTheGame) {
     } cases[] = {
         {"e2e4\ne7e5\ng1f3\nundo\n", "e2e4\ne7e5\n"},
         {"e2e4\ne7e5\ng1f3\nb8c6\nremove\n", "e2e4\ne7e5\n"},
-        {"e2e4\nremove\n", "e2e4\n"}, // two plies are not there: no change
+        {"e2e4\nremove\n", "e2e4\n"},             // two plies are not there: no change
         {"e2e4\ne7e5\nremove\nd2d4\n", "d2d4\n"}, // the game goes on after it
-        {"e1e2\n", ""}, // an illegal move changes nothing either
+        {"e1e2\n", ""},                           // an illegal move changes nothing either
     };
     for (const Case &c : cases) {
         EngineProcess engine;
@@ -133,7 +137,8 @@ TEST(GuiSession, RepliesInTheProtocolsForms) {
         // No search: there is nothing to report on.
         {".\n", ""},
     };
-    for (const Case &c : cases) EXPECT_EQ(replyTo(c.input), c.reply) << c.input;
+    for (const Case &c : cases)
+        EXPECT_EQ(replyTo(c.input), c.reply) << c.input;
 }
 
 TEST(GuiSession, DialogueSettingsTakeEffect) {
@@ -141,8 +146,7 @@ TEST(GuiSession, DialogueSettingsTakeEffect) {
     // A 16 MB request holds the largest power of two of entries that fits.
     EXPECT_NE(features.find("feature option=\"Hash -spin 12 1 2048\"\n"), std::string::npos)
         << features;
-    EXPECT_NE(features.find("feature option=\"Ponder -check 0\"\n"), std::string::npos)
-        << features;
+    EXPECT_NE(features.find("feature option=\"Ponder -check 0\"\n"), std::string::npos) << features;
 }
 
 TEST(GuiSession, PongFollowsTheMoveTheEngineOwes) {
@@ -159,7 +163,8 @@ TEST(GuiSession, PongFollowsTheMoveTheEngineOwes) {
         engine.send(c.lines);
         auto got = engine.readUntil("pong 2\n", 30s);
         ASSERT_TRUE(got) << c.name;
-        EXPECT_TRUE(std::regex_match(*got, std::regex("not using opening book\nmove [^\n]+\npong 1\npong 2\n")))
+        EXPECT_TRUE(std::regex_match(
+            *got, std::regex("not using opening book\nmove [^\n]+\npong 1\npong 2\n")))
             << c.name << ": " << *got;
     }
 }
@@ -177,6 +182,18 @@ TEST(GuiSession, PongAtOnceWhilePonderingOrAnalysing) {
         engine.send("new\nanalyze\n");
         EXPECT_EQ(engine.sync(3s).value_or("<none>"), "");
     }
+}
+
+TEST(GuiSession, HintNamesTheReplyThePonderSearchAssumes) {
+    EngineProcess engine;
+    GameBoard game;
+    engine.send("new\nnobook\nhard\nst 0.3\ne2e4\n");
+    ASSERT_TRUE(game.play("e2e4"));
+    ASSERT_TRUE(game.play(engineMoveText(untilMove(engine))));
+    engine.sendLine("hint");
+    std::string got = engine.sync().value_or("<none>");
+    ASSERT_EQ(got.rfind("Hint: ", 0), 0u) << got;
+    EXPECT_TRUE(game.play(got.substr(6, got.size() - 7))) << got;
 }
 
 TEST(GuiSession, NewLeavesForceModeAndTheEnginePlaysBlack) {
@@ -197,7 +214,8 @@ TEST(GuiSession, AnalysisFollowsTheGuisBoard) {
     auto fields = engine.readUntil("\n", 5s);
     ASSERT_TRUE(fields);
     // TIME NODES DEPTH MOVESLEFT TOTALMOVES CURRMOVE; Black has 20 moves.
-    EXPECT_TRUE(std::regex_match(*fields, std::regex("\\d+ \\d+ \\d+ \\d+ 20 [a-h][1-8][a-h][1-8]\n")))
+    EXPECT_TRUE(
+        std::regex_match(*fields, std::regex("\\d+ \\d+ \\d+ \\d+ 20 [a-h][1-8][a-h][1-8]\n")))
         << *fields;
 
     // Taken back: the analysis goes on from the start position.
@@ -226,9 +244,9 @@ TEST(GuiSession, MatesInTheGuisConvention) {
         const char *fen;
         const char *score; // of the last thinking line
     } cases[] = {
-        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "100001"},   // mate in one
-        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "100002"},   // mate in two
-        {"k7/8/2K5/8/8/8/7R/8 b - - 0 1", "-100002"},  // mated in two
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "100001"},  // mate in one
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "100002"},  // mate in two
+        {"k7/8/2K5/8/8/8/7R/8 b - - 0 1", "-100002"}, // mated in two
     };
     for (const Case &c : cases) {
         EngineProcess engine;
@@ -253,7 +271,8 @@ TEST(GuiSession, StoppedSearchReportsOnlyWhatItFinished) {
         std::string got = untilMove(engine, 10s);
         ASSERT_NE(got, "") << round;
         // White wins; no line may claim anything near a loss.
-        for (long score : scoresIn(got)) EXPECT_GT(score, -10000) << round << ": " << got;
+        for (long score : scoresIn(got))
+            EXPECT_GT(score, -10000) << round << ": " << got;
     }
 }
 

@@ -62,7 +62,8 @@ TEST(Protocol, FeatureLinesInOrder) {
     ASSERT_GE(reply.size(), featureText.size() + done.size());
     EXPECT_EQ(reply.substr(reply.size() - done.size()), done);
     // Between them only settings, each on a line of its own.
-    std::string settings = reply.substr(featureText.size(), reply.size() - featureText.size() - done.size());
+    std::string settings =
+        reply.substr(featureText.size(), reply.size() - featureText.size() - done.size());
     for (std::size_t at = 0; at < settings.size(); at = settings.find('\n', at) + 1)
         EXPECT_EQ(settings.compare(at, 16, "feature option=\""), 0) << settings.substr(at);
     for (const char *option : {"\"Hash -spin 24 1 2048\"", "\"Pawn Hash -spin 6 1 1024\"",

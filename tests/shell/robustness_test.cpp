@@ -106,6 +106,16 @@ TEST(Robustness, HugeAndMalformedConfiguredSizesStartAtOnceAndAreReported) {
                              "table sizes reduced"})
         EXPECT_NE(errors.find(line), std::string::npos) << errors;
     std::remove(name);
+
+    // A configuration file named on purpose but missing is reported.
+    setenv("KELVO_CONFIG", name, 1);
+    EngineProcess missing;
+    unsetenv("KELVO_CONFIG");
+    EXPECT_TRUE(missing.sync());
+    missing.sendLine("quit");
+    EXPECT_EQ(missing.waitExit(), 0);
+    EXPECT_NE(missing.errorOutput().find(std::string(name) + ": No such file"), std::string::npos)
+        << missing.errorOutput();
 }
 
 TEST(CommandLine, VersionHelpAndUnknownOptions) {

@@ -218,7 +218,10 @@ TEST(Uci, InfiniteSearchHoldsItsMoveUntilStop) {
     uci.searchOnly();
     uci.engine.sendLine(std::string("position fen ") + MATE_IN_ONE);
     uci.engine.sendLine("go infinite");
-    // The mate ends the search at once, but its move waits for "stop".
+    // The mate ends the search, but its move waits for "stop".
+    auto found = uci.engine.readUntil("score mate 1 ");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->find("bestmove"), std::string::npos);
     EXPECT_EQ(uci.engine.readFor(1s).find("bestmove"), std::string::npos);
     const auto sent = Clock::now();
     EXPECT_NE(uci.ready().find("readyok"), std::string::npos);
@@ -259,6 +262,9 @@ TEST(Uci, PonderSearchBecomesTheRealOneAtAHit) {
     // A ponder search that ended by itself keeps its move until the hit.
     uci.engine.sendLine(std::string("position fen ") + MATE_IN_ONE);
     uci.engine.sendLine("go ponder wtime 1000 btime 1000");
+    auto found = uci.engine.readUntil("score mate 1 ");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->find("bestmove"), std::string::npos);
     EXPECT_EQ(uci.engine.readFor(500ms).find("bestmove"), std::string::npos);
     uci.engine.sendLine("ponderhit");
     EXPECT_EQ(uci.bestMove(1s), "a1a8");
