@@ -1,8 +1,10 @@
 #!/bin/bash
 # Plays a short headless match of the engine against Fairy-Max under a real
-# xboard and fails on any game that does not end by a chess result.
+# xboard and fails on any game that does not end by a chess result. With the
+# protocol uci the engine is driven over UCI through xboard's UCI adaptor
+# (polyglot), and the match also fails when its thinking never reached the GUI.
 #
-#   run_match.sh ENGINE OUTPUT_DIR [GAMES]
+#   run_match.sh ENGINE OUTPUT_DIR [GAMES [xboard|uci]]
 #
 # The PGN (games.pgn) and xboard's debug log (xboard.log) stay in OUTPUT_DIR.
 # Exit status 77 means the GUI or the opponent is not installed.
@@ -12,11 +14,18 @@ set -u
 engine=$(readlink -f "$1")
 outdir=$2
 games=${3:-2}
+protocol=${4:-xboard}
 
 # Debian installs the games and their engines here.
 export PATH="$PATH:/usr/games"
 
-for tool in xboard xvfb-run fairymax; do
+tools="xboard xvfb-run fairymax"
+engine_protocol=()
+if [ "$protocol" = uci ]; then
+    tools="$tools polyglot"
+    engine_protocol=(-fUCI)
+fi
+for tool in $tools; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -41,7 +50,7 @@ chmod +x fairymax-filtered
 mkdir -p engine-dir
 
 timeout 600 xvfb-run -a xboard -noGUI -xexit \
-    -fcp "$engine" -fd "$PWD/engine-dir" \
+    -fcp "$engine" "${engine_protocol[@]}" -fd "$PWD/engine-dir" \
     -scp "$PWD/fairymax-filtered" -sd "$PWD" \
     -mg "$games" -tc 0:20 -inc 0.2 -matchPause 1000 \
     -sgf games.pgn -xponder -autoCallFlag true \
@@ -114,6 +123,16 @@ if [ -f xboard.log ]; then
 else
     echo "FAIL: xboard wrote no debug log"
     fail=1
+fi
+
+# Over UCI the adaptor turns the engine's info lines into thinking output.
+if [ "$protocol" = uci ] && [ -f xboard.log ]; then
+    thinking=$(grep -acE '^[0-9]* *<first *: *[0-9]+ +[-+]?[0-9]+ +[0-9]+ +[0-9]+ ' xboard.log)
+    echo "Thinking lines of the engine: $thinking"
+    if [ "$thinking" -eq 0 ]; then
+        echo "FAIL: no thinking of the engine reached xboard"
+        fail=1
+    fi
 fi
 
 [ "$status" -eq 0 ] || fail=1
