@@ -121,6 +121,30 @@ TEST_F(MainTable, PurgeMakesEveryEntryStaleAndTheFirstStoreCountsFill) {
     EXPECT_EQ(bucket()[0].stale, 0u);
 }
 
+TEST_F(MainTable, PurgeEmptiesEveryEntryThatHeldAResult) {
+    Move m = moveFrom(SQ_E1, SQ_E1 + 64, MOVE_NORMAL);
+    for (std::uint64_t k = 1; k <= 5000; ++k) {
+        position.mainKey = k * 0x9E3779B97F4A7C15ull;
+        writeHash(&position, static_cast<int>(k % 3000), 0.5f, -1.0f, 1.0f, &m, 0);
+    }
+    purgeHash();
+    HashEntry empty{};
+    empty.stale = 1;
+    for (std::uint32_t k = 0; k < mainHash.entries; ++k)
+        ASSERT_EQ(std::memcmp(&mainTable()[k], &empty, sizeof empty), 0) << k;
+    EXPECT_EQ(mainHash.fill, 0u);
+}
+
+TEST(HashSizing, LargeTablesStartOnAHugePageBoundary) {
+    allocHash(&mainHash, 32 * MB);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(mainHash.table) % (2 * MB), 0u);
+    allocHash(&whiteHash, 8 * MB);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(whiteHash.table) % (2 * MB), 0u);
+    allocHash(&pawnHash, 64 * 1024); // below a huge page: cache-line aligned
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pawnHash.table) % 64, 0u);
+    allocAllTables(1 * MB, 1 * MB, 1 * MB);
+}
+
 TEST_F(MainTable, StoredFieldsReadBack) {
     Move m = moveFrom(squareCode(6, 4), squareCode(7, 4), MOVE_PROMOTE_KNIGHT);
     writeHash(&position, 1024, 0.3f, -1.0f, 1.0f, &m, 0);
