@@ -331,6 +331,24 @@ struct Session {
 
 Session session;
 
+// Analysis and pondering show the engine's own thinking: the book is set
+// aside for those searches and given back when their move is answered.
+bool bookSetAside = false;
+
+void setBookAside() {
+    if (flags.noBook)
+        return;
+    flags.noBook = true;
+    bookSetAside = true;
+}
+
+void restoreBook() {
+    if (!bookSetAside)
+        return;
+    flags.noBook = false;
+    bookSetAside = false;
+}
+
 void setBudgets(const Limits &limits) {
     t0 = limits.soft;
     t1 = limits.hard;
@@ -362,6 +380,10 @@ Limits budgetsFor(const GoRequest &go, int side) {
         const long long movesToGo = std::clamp(go.movestogo, 0LL, 1000LL);
         tighten(&limits, clockBudgets(time * MICROS_PER_MILLI - overhead,
                                       static_cast<int>(movesToGo), increment * MICROS_PER_MILLI));
+    } else if (go.hasWtime || go.hasBtime) {
+        // A clock that names only the opponent leaves the side to move no
+        // time of its own: the smallest search, never an endless one.
+        tighten(&limits, {MIN_BUDGET_US, MIN_BUDGET_US});
     }
     return limits;
 }
@@ -371,6 +393,7 @@ void reportBestMove() {
     if (!isEmptyMove(session.best) && !isEmptyMove(session.reply))
         text += " ponder " + uciMoveText(session.reply);
     session = Session{};
+    restoreBook();
     writeLine(text);
 }
 
@@ -468,6 +491,8 @@ void goCommand(const std::vector<std::string_view> &words) {
     session.nodeLimit = go.hasNodes ? static_cast<std::uint64_t>(std::max(go.nodes, 1LL)) : 0;
     const Limits limits = budgetsFor(go, board.sideToMove);
     session.afterHit = limits;
+    if (session.hold)
+        setBookAside();
     if (positionInvalid) {
         // No position to search: the answer is that there is no move.
         session.finished = true;

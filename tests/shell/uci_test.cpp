@@ -193,6 +193,8 @@ TEST(Uci, ClockBudgetsAnswerInTime) {
         {"go nodes 0", 0ms, 250ms},
         {"go wtime 2000 btime 2000 movestogo 1", 0ms, 1970ms},
         {"go wtime 100 btime many movetime x", 0ms, 150ms},
+        // Only the opponent's clock: the side to move has no time left.
+        {"go btime 100000 binc 1000", 0ms, 150ms},
     };
     UciEngine uci;
     // Every search first empties the main table; a small one keeps that
@@ -238,6 +240,23 @@ TEST(Uci, InfiniteSearchHoldsItsMoveUntilStop) {
     EXPECT_LE(Clock::now() - asked, 50ms + SLACK);
     uci.engine.sendLine("stop");
     EXPECT_TRUE(legalFromStart(uci.bestMove(1s)));
+}
+
+TEST(Uci, HeldSearchesThinkInsteadOfPlayingFromTheBook) {
+    // The book knows the initial position; a held search shows its own
+    // lines all the same, and the book is back for the next timed search.
+    for (const char *go : {"go infinite", "go ponder wtime 60000 btime 60000"}) {
+        UciEngine uci;
+        uci.engine.sendLine("position startpos");
+        uci.engine.sendLine(go);
+        const auto thinking = uci.engine.readUntil("info depth 4 ", 10s);
+        EXPECT_TRUE(thinking && thinking->find("bestmove") == std::string::npos) << go;
+        uci.engine.sendLine("stop");
+        EXPECT_TRUE(legalFromStart(uci.bestMove(1s))) << go;
+        EXPECT_NE(uci.replyTo("uci\n").find("option name OwnBook type check default true"),
+                  std::string::npos)
+            << go;
+    }
 }
 
 TEST(Uci, PonderSearchBecomesTheRealOneAtAHit) {
