@@ -26,9 +26,9 @@ constexpr int TIMED_SEARCH_DEPTH = 16384;
 using Generator = Move *(*)(Board *, Move *);
 
 // Moves generated per position, summed over the positions, with each
-// position's list made and taken back `rounds` times; returns the rate in
-// millions a second.
-double makeUnmakeRate(Generator generate, int rounds) {
+// position's list made `rounds` times (and, with makeEach, every move of it
+// made and taken back); returns the rate in millions a second.
+template <bool makeEach> double moveRate(Generator generate, int rounds) {
     Move list[MAX_MOVES];
     std::uint64_t moves = 0;
     const std::uint64_t begin = searchTime();
@@ -37,10 +37,11 @@ double makeUnmakeRate(Generator generate, int rounds) {
         Move *end = list;
         for (int r = 0; r < rounds; ++r) {
             end = generate(&board, list);
-            for (const Move *m = list; m < end; ++m) {
-                doMove(&board, m);
-                undoMove(&board);
-            }
+            if constexpr (makeEach)
+                for (const Move *m = list; m < end; ++m) {
+                    doMove(&board, m);
+                    undoMove(&board);
+                }
         }
         moves += static_cast<std::uint64_t>(end - list);
     }
@@ -48,20 +49,8 @@ double makeUnmakeRate(Generator generate, int rounds) {
     return static_cast<double>(moves) * rounds / static_cast<double>(used ? used : 1);
 }
 
-double generateRate(Generator generate, int rounds) {
-    Move list[MAX_MOVES];
-    std::uint64_t moves = 0;
-    const std::uint64_t begin = searchTime();
-    for (const char *fen : benchPos) {
-        importEPD(fen);
-        Move *end = list;
-        for (int r = 0; r < rounds; ++r)
-            end = generate(&board, list);
-        moves += static_cast<std::uint64_t>(end - list);
-    }
-    const std::uint64_t used = searchTime() - begin;
-    return static_cast<double>(moves) * rounds / static_cast<double>(used ? used : 1);
-}
+double makeUnmakeRate(Generator generate, int rounds) { return moveRate<true>(generate, rounds); }
+double generateRate(Generator generate, int rounds) { return moveRate<false>(generate, rounds); }
 
 void printFixedDepthPosition(const FixedDepthPosition &p) {
     output("position %2d: nodes: %10llu, time: %3.3f\n", p.index,

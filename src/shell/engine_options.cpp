@@ -1,12 +1,11 @@
 #include "shell/engine_options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include "book/book.h"
 #include "search/settings.h"
 #include "shell/game_settings.h"
+#include "shell/level.h"
 #include "shell/permanent_hash.h"
 
 namespace {
@@ -68,64 +67,28 @@ std::vector<EngineOption> buildOptions() {
     spin("Hash", 1, MAX_MAIN_TABLE_MB, mainTableMegabytes, applyMainTableMegabytes);
     spin("Pawn Hash", 1, MAX_CACHE_MB, pawnCacheMegabytes, applyPawnCacheMegabytes);
     spin("Piece Hash", 1, MAX_CACHE_MB, pieceCacheMegabytes, applyPieceCacheMegabytes);
-    EngineOption ponder;
-    ponder.name = "Ponder";
-    ponder.type = OptionType::Check;
-    ponder.current = ponderSetting;
-    ponder.apply = applyPonderSetting;
-    options.push_back(ponder);
-    {
-        // Off: searches neither load nor keep deep results on disk.
+    auto check = [&](const char *name, std::string (*current)(),
+                     std::string (*apply)(std::string_view)) {
         EngineOption o;
-        o.name = "Permanent hash";
+        o.name = name;
         o.type = OptionType::Check;
-        o.current = permanentHashSetting;
-        o.apply = applyPermanentHashSetting;
+        o.current = current;
+        o.apply = apply;
         options.push_back(o);
-    }
-    {
-        // On: results loaded from disk may end a node, not only order moves.
-        EngineOption o;
-        o.name = "Permanent hash bounds";
-        o.type = OptionType::Check;
-        o.current = permanentHashBoundsSetting;
-        o.apply = applyPermanentHashBoundsSetting;
-        options.push_back(o);
-    }
-    {
-        // Plies of remaining depth a result needs to be kept on disk; the
-        // default keeps ten-ply results and deeper.
-        EngineOption o;
-        o.name = "Permanent hash depth";
-        o.type = OptionType::Spin;
-        o.min = PERM_DEPTH_MIN_PLIES;
-        o.max = PERM_DEPTH_MAX_PLIES;
-        o.current = permanentHashDepthSetting;
-        o.apply = applyPermanentHashDepthSetting;
-        options.push_back(o);
-    }
-    {
-        // Off: every move is searched, from the first one on.
-        EngineOption o;
-        o.name = "OwnBook";
-        o.type = OptionType::Check;
-        o.current = ownBookSetting;
-        o.apply = applyOwnBookSetting;
-        options.push_back(o);
-    }
+    };
+    check("Ponder", ponderSetting, applyPonderSetting);
+    // Off: searches neither load nor keep deep results on disk.
+    check("Permanent hash", permanentHashSetting, applyPermanentHashSetting);
+    // On: results loaded from disk may end a node, not only order moves.
+    check("Permanent hash bounds", permanentHashBoundsSetting, applyPermanentHashBoundsSetting);
+    // Plies of remaining depth a result needs to be kept on disk; the
+    // default keeps ten-ply results and deeper.
+    spin("Permanent hash depth", PERM_DEPTH_MIN_PLIES, PERM_DEPTH_MAX_PLIES,
+         permanentHashDepthSetting, applyPermanentHashDepthSetting);
+    // Off: every move is searched, from the first one on.
+    check("OwnBook", ownBookSetting, applyOwnBookSetting);
     addSearchOptions(&options);
     return options;
-}
-
-bool readWholeNumber(std::string_view text, long long *value) {
-    std::string copy(text);
-    if (copy.empty()) return false;
-    errno = 0;
-    char *end = nullptr;
-    long long number = std::strtoll(copy.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    *value = number;
-    return true;
 }
 
 std::string currentValue(const EngineOption &option) {
@@ -154,8 +117,9 @@ bool setEngineOption(std::string_view name, std::string_view value, std::string 
     std::string normal(value);
     switch (option->type) {
     case OptionType::Spin: {
-        long long number;
-        if (!readWholeNumber(value, &number) || number < option->min || number > option->max) {
+        long number;
+        if (!readInteger(std::string(value).c_str(), &number) || number < option->min ||
+            number > option->max) {
             *message = option->name + ": " + std::string(value) + " is not a whole number from " +
                        std::to_string(option->min) + " to " + std::to_string(option->max);
             return false;
