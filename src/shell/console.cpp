@@ -109,7 +109,7 @@ void chooseConsoleMode() {
 
 void handleLineEnd(LineReader::Result result) {
     if (result == LineReader::Result::LINE) {
-        responseBuffer[0] = 0;
+        clearResponse();
         if (uciActive())
             uciCommand(inputLine.line());
         else

@@ -68,15 +68,11 @@ std::string applyPonderSetting(std::string_view value) {
 long long setTableMemory(long long megabytes) {
     megabytes = std::clamp(megabytes, MIN_MEMORY_MB, MAX_MEMORY_MB);
     const std::int64_t bytes = megabytes * BYTES_PER_MB;
+    // All four at once, so the old sizes do not count against the new
+    // ones under the tables' common memory limit.
     withSearchPaused([&] {
-        // The tables share one memory limit: the old sizes must not count
-        // against the new ones.
-        for (HashTable *t : {&mainHash, &pawnHash, &whiteHash, &blackHash})
-            allocHash(t, 0);
-        allocHash(&mainHash, bytes * MAIN_SHARE / ALL_SHARES);
-        allocHash(&pawnHash, bytes * CACHE_SHARE / ALL_SHARES);
-        allocHash(&whiteHash, bytes * CACHE_SHARE / ALL_SHARES);
-        allocHash(&blackHash, bytes * CACHE_SHARE / ALL_SHARES);
+        allocAllTables(bytes * MAIN_SHARE / ALL_SHARES, bytes * CACHE_SHARE / ALL_SHARES,
+                       bytes * CACHE_SHARE / ALL_SHARES);
     });
     return megabytes;
 }
