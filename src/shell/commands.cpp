@@ -470,7 +470,7 @@ void parse(char **words) {
         } else if (c == "test") {
             const char *match = w.take();
             if (!match || !*match) {
-                output("test takes one parameter");
+                output("test takes one parameter\n");
                 return;
             }
             testCommand(match);

@@ -205,7 +205,7 @@ void testCommand(const char *match) {
     std::string message = "position " + *id + " ";
     if (const std::optional<std::string> comment = epdOperation(line, "c0"))
         message += "(" + *comment + ") ";
-    message += "loaded";
+    message += "loaded\n";
     output("%s", message.c_str());
 }
 

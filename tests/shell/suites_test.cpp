@@ -214,12 +214,12 @@ TEST(TestCommand, LoadsTheFirstReadableMatch) {
         std::string reply;
         int legalMoves; // perft 1 afterwards: 20 for the initial position
     } cases[] = {
-        {"test VA.01", "position \"VA.01\" (\"pawn endgame\") loaded", 3},
-        {"test VA.02", "position \"VA.02\" loaded", 3},
+        {"test VA.01", "position \"VA.01\" (\"pawn endgame\") loaded\n", 3},
+        {"test VA.02", "position \"VA.02\" loaded\n", 3},
         {"test xyz", "position xyz not found\n", 20},
         {"test EMPTY", "line 2: bad position\nposition EMPTY not found\n", 20},
         {"test TAIL", "line 1: bad position\nposition TAIL not found\n", 20},
-        {"test", "test takes one parameter", 20},
+        {"test", "test takes one parameter\n", 20},
     };
     for (const auto &c : cases) {
         EngineProcess engine;
@@ -250,5 +250,5 @@ TEST(TestCommand, ClosesTheFileEachTime) {
     engine.send(lines);
     engine.sync(60s);
     engine.sendLine("test VA.01");
-    EXPECT_EQ(engine.sync().value_or("<none>"), "position \"VA.01\" loaded");
+    EXPECT_EQ(engine.sync().value_or("<none>"), "position \"VA.01\" loaded\n");
 }
