@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "board/little_endian.h"
+
 namespace {
 
 std::string systemError(const std::string &path) { return path + ": " + std::strerror(errno); }
@@ -33,24 +35,18 @@ int compare(const BookRecord &a, const BookRecord &b) {
 }
 
 void encodeBookRecord(const BookRecord &record, unsigned char *bytes) {
-    for (int i = 0; i < 8; i++)
-        bytes[i] = static_cast<unsigned char>(record.key >> (8 * i));
+    storeLittle64(bytes, record.key);
     std::uint32_t bits;
     static_assert(sizeof bits == sizeof record.value);
     std::memcpy(&bits, &record.value, sizeof bits);
-    for (int i = 0; i < 4; i++)
-        bytes[8 + i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (int i = 12; i < 16; i++)
-        bytes[i] = 0;
+    storeLittle32(bytes + 8, bits);
+    storeLittle32(bytes + 12, 0);
 }
 
 BookRecord decodeBookRecord(const unsigned char *bytes) {
     BookRecord record{};
-    for (int i = 0; i < 8; i++)
-        record.key |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; i++)
-        bits |= static_cast<std::uint32_t>(bytes[8 + i]) << (8 * i);
+    record.key = loadLittle64(bytes);
+    const std::uint32_t bits = loadLittle32(bytes + 8);
     std::memcpy(&record.value, &bits, sizeof bits);
     return record;
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "board/little_endian.h"
+
 std::uint64_t permCompactThreshold = PERM_COMPACT_THRESHOLD;
 std::uint64_t permKeepRecords = PERM_KEEP_RECORDS;
 std::atomic<bool> permHashEnabled{true};
@@ -40,33 +42,10 @@ unsigned char appendBuffer[APPEND_BUFFER_RECORDS * PERM_RECORD_SIZE];
 std::size_t pendingRecords = 0;
 unsigned char readBuffer[READ_BLOCK_RECORDS * PERM_RECORD_SIZE];
 
-std::uint16_t get16(const unsigned char *p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t get32(const unsigned char *p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint64_t get64(const unsigned char *p) {
-    return static_cast<std::uint64_t>(get32(p)) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
-}
-void put16(unsigned char *p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put64(unsigned char *p, std::uint64_t v) {
-    put32(p, static_cast<std::uint32_t>(v));
-    put32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
-
 std::int16_t depthOf(const unsigned char *record) {
-    return static_cast<std::int16_t>(get16(record + 10));
+    return static_cast<std::int16_t>(loadLittle16(record + 10));
 }
-std::uint64_t positionOf(const unsigned char *record) { return get64(record); }
+std::uint64_t positionOf(const unsigned char *record) { return loadLittle64(record); }
 
 bool readWhole(int fd, unsigned char *buffer, std::size_t length, off_t offset, std::size_t *got) {
     *got = 0;
@@ -422,11 +401,11 @@ PermCompaction compactLocked(int fd, const char *hashName, const char *tempName,
 } // namespace
 
 void encodePermRecord(const PermRecord &r, unsigned char *out) {
-    put32(out, r.indexKey);
-    put32(out + 4, r.lock);
-    put16(out + 8, static_cast<std::uint16_t>(r.score));
-    put16(out + 10, static_cast<std::uint16_t>(r.depth));
-    put32(out + 12, (static_cast<std::uint32_t>(r.from) & 0x7F) |
+    storeLittle32(out, r.indexKey);
+    storeLittle32(out + 4, r.lock);
+    storeLittle16(out + 8, static_cast<std::uint16_t>(r.score));
+    storeLittle16(out + 10, static_cast<std::uint16_t>(r.depth));
+    storeLittle32(out + 12, (static_cast<std::uint32_t>(r.from) & 0x7F) |
                         ((static_cast<std::uint32_t>(r.to) & 0x7F) << 7) |
                         ((static_cast<std::uint32_t>(r.moveType) & 0xF) << 14) |
                         ((static_cast<std::uint32_t>(r.bound) & 0x3) << 18) |
@@ -435,11 +414,11 @@ void encodePermRecord(const PermRecord &r, unsigned char *out) {
 
 PermRecord decodePermRecord(const unsigned char *in) {
     PermRecord r;
-    r.indexKey = get32(in);
-    r.lock = get32(in + 4);
-    r.score = static_cast<std::int16_t>(get16(in + 8));
-    r.depth = static_cast<std::int16_t>(get16(in + 10));
-    const std::uint32_t move = get32(in + 12);
+    r.indexKey = loadLittle32(in);
+    r.lock = loadLittle32(in + 4);
+    r.score = static_cast<std::int16_t>(loadLittle16(in + 8));
+    r.depth = static_cast<std::int16_t>(loadLittle16(in + 10));
+    const std::uint32_t move = loadLittle32(in + 12);
     r.from = static_cast<std::uint8_t>(move & 0x7F);
     r.to = static_cast<std::uint8_t>((move >> 7) & 0x7F);
     r.moveType = static_cast<std::uint8_t>((move >> 14) & 0xF);
@@ -449,28 +428,28 @@ PermRecord decodePermRecord(const unsigned char *in) {
 }
 
 void encodePermInfo(const PermInfo &info, unsigned char *out) {
-    put32(out, info.size);
-    put32(out + 4, info.entries);
-    put32(out + 8, info.mask);
-    put32(out + 12, info.pointerSlot);
-    put64(out + 16, info.hits);
-    put64(out + 24, info.probes);
-    put64(out + 32, info.stores);
-    put32(out + 40, info.fill);
-    put32(out + 44, info.entrySize);
+    storeLittle32(out, info.size);
+    storeLittle32(out + 4, info.entries);
+    storeLittle32(out + 8, info.mask);
+    storeLittle32(out + 12, info.pointerSlot);
+    storeLittle64(out + 16, info.hits);
+    storeLittle64(out + 24, info.probes);
+    storeLittle64(out + 32, info.stores);
+    storeLittle32(out + 40, info.fill);
+    storeLittle32(out + 44, info.entrySize);
 }
 
 PermInfo decodePermInfo(const unsigned char *in) {
     PermInfo info;
-    info.size = get32(in);
-    info.entries = get32(in + 4);
-    info.mask = get32(in + 8);
-    info.pointerSlot = get32(in + 12);
-    info.hits = get64(in + 16);
-    info.probes = get64(in + 24);
-    info.stores = get64(in + 32);
-    info.fill = get32(in + 40);
-    info.entrySize = get32(in + 44);
+    info.size = loadLittle32(in);
+    info.entries = loadLittle32(in + 4);
+    info.mask = loadLittle32(in + 8);
+    info.pointerSlot = loadLittle32(in + 12);
+    info.hits = loadLittle64(in + 16);
+    info.probes = loadLittle64(in + 24);
+    info.stores = loadLittle64(in + 32);
+    info.fill = loadLittle32(in + 40);
+    info.entrySize = loadLittle32(in + 44);
     return info;
 }
 
@@ -571,7 +550,7 @@ void preloadHash() {
             // Slots are scattered over the table: ask for a later record's
             // slot while this one is stored.
             if (i + PRELOAD_PREFETCH_DISTANCE < records)
-                __builtin_prefetch(table + (get32(readBuffer + (i + PRELOAD_PREFETCH_DISTANCE) *
+                __builtin_prefetch(table + (loadLittle32(readBuffer + (i + PRELOAD_PREFETCH_DISTANCE) *
                                                                    PERM_RECORD_SIZE) &
                                             mask),
                                    1);
