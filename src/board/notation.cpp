@@ -169,3 +169,29 @@ const char *moveToStr(const Move *m) {
     *p = 0;
     return moveStrBuffer;
 }
+
+char promotionLetter(int type) {
+    switch (type) {
+    case MOVE_PROMOTE_QUEEN:
+        return 'q';
+    case MOVE_PROMOTE_ROOK:
+        return 'r';
+    case MOVE_PROMOTE_BISHOP:
+        return 'b';
+    case MOVE_PROMOTE_KNIGHT:
+        return 'n';
+    default:
+        return 0;
+    }
+}
+
+std::string coordinateMoveText(const Move &m) {
+    std::string text;
+    text += static_cast<char>('a' + fileOf(m.from));
+    text += static_cast<char>('1' + rankOf(m.from));
+    text += static_cast<char>('a' + fileOf(m.to));
+    text += static_cast<char>('1' + rankOf(m.to));
+    if (char promotion = promotionLetter(m.type))
+        text += promotion;
+    return text;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/make_move.h"
 #include "control/engine.h"
 #include "control/input_move.h"
@@ -151,21 +152,6 @@ bool readNumber(std::string_view word, long long *value) {
 
 // ---------------------------------------------------------------------
 // Moves and scores.
-
-char promotionLetter(int type) {
-    switch (type) {
-    case MOVE_PROMOTE_QUEEN:
-        return 'q';
-    case MOVE_PROMOTE_ROOK:
-        return 'r';
-    case MOVE_PROMOTE_BISHOP:
-        return 'b';
-    case MOVE_PROMOTE_KNIGHT:
-        return 'n';
-    default:
-        return 0;
-    }
-}
 
 int promotionOfLetter(char c) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
@@ -799,16 +785,7 @@ void uciCommand(std::string_view line) {
 }
 
 std::string uciMoveText(const Move &m) {
-    if (isEmptyMove(m))
-        return "0000";
-    std::string text;
-    text += static_cast<char>('a' + fileOf(m.from));
-    text += static_cast<char>('1' + rankOf(m.from));
-    text += static_cast<char>('a' + fileOf(m.to));
-    text += static_cast<char>('1' + rankOf(m.to));
-    if (char promotion = promotionLetter(m.type))
-        text += promotion;
-    return text;
+    return isEmptyMove(m) ? "0000" : coordinateMoveText(m);
 }
 
 std::string uciScoreText(float score) {

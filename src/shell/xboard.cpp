@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "board/notation.h"
 #include "control/engine.h"
 #include "control/gui_clock.h"
 #include "control/input_move.h"
@@ -32,32 +33,6 @@ const char *const featureLines[] = {
 
 // Replies to "ping" that wait for the engine's move, oldest first.
 std::deque<std::string> pendingPongs;
-
-// Coordinate text of a move as GUIs read it: e2e4, e7e8q.
-std::string coordinateText(const Move &m) {
-    std::string text;
-    text += static_cast<char>('a' + fileOf(m.from));
-    text += static_cast<char>('1' + rankOf(m.from));
-    text += static_cast<char>('a' + fileOf(m.to));
-    text += static_cast<char>('1' + rankOf(m.to));
-    switch (m.type) {
-    case MOVE_PROMOTE_QUEEN:
-        text += 'q';
-        break;
-    case MOVE_PROMOTE_KNIGHT:
-        text += 'n';
-        break;
-    case MOVE_PROMOTE_BISHOP:
-        text += 'b';
-        break;
-    case MOVE_PROMOTE_ROOK:
-        text += 'r';
-        break;
-    default:
-        break;
-    }
-    return text;
-}
 
 // The legal move of the shown position with the same type, from and to.
 const Move *shownMove(const Move &m) {
@@ -137,7 +112,7 @@ void printAnalysisStatus() {
     output("stat01: %llu %llu %d %d %d %s\n",
            static_cast<unsigned long long>(elapsed / MICROS_PER_CENTISECOND),
            static_cast<unsigned long long>(nodes), stats.iterationDepth / ONE_PLY, left, total,
-           coordinateText(current).c_str());
+           coordinateMoveText(current).c_str());
 }
 
 void printHint() {
@@ -148,7 +123,7 @@ void printHint() {
         hint = ponderMove;
     if (isEmptyMove(hint) || !shownMove(hint))
         return;
-    output("Hint: %s\n", coordinateText(hint).c_str());
+    output("Hint: %s\n", coordinateMoveText(hint).c_str());
 }
 
 void answerPing(const char *argument) {
