@@ -1,20 +1,16 @@
-// Piece activity from a walk over the piece lists: every knight jump and
-// every slider ray is followed on the bordered board until it leaves the
-// board, meets an own piece or takes an enemy one.
+// Piece activity from the piece lists and square sets of 64 bits: each
+// slider's reach along a ray ends at the first occupied square, which it
+// may take unless it holds an own piece.
 #include "eval/activity.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-
-#include "movegen/board_access.h"
 
 EvalParams evalParams;
 
 namespace {
-
-using boardaccess::sideHalf;
-using boardaccess::squaresA1;
 
 // Weights by piece type (rook, bishop, queen, knight at 1 .. 4), in 1/256
 // pawn per square a piece can go to. A piece counts against the number of
@@ -31,23 +27,74 @@ constexpr int ZONE_MIN_ATTACKERS = 2;
 constexpr int ZONE_DIVISOR = 8;
 constexpr int ZONE_BOUND = 192;
 
-// What each 0x88 square means to the pieces of both sides: whether an
-// enemy pawn guards it and whether it lies next to the enemy king. One
-// byte per square keeps the test at each visited square to one load.
-enum SquareFlag : std::uint8_t {
-    GUARDED_BY_BLACK = 1, // a white piece gains nothing there
-    NEAR_BLACK_KING = 2,
-    GUARDED_BY_WHITE = 4,
-    NEAR_WHITE_KING = 8,
-};
+// Squares as bits, a1 = bit 0, h8 = bit 63.
+using Squares = std::uint64_t;
 
-struct SquareMap {
-    std::uint8_t flags[128];
-    void mark(int sq, std::uint8_t flag) {
-        if ((sq & 0x88) == 0)
-            flags[sq] |= flag;
+constexpr int bitOf(int code) {
+    const int sq = code >> 2; // 0x88 number
+    return ((sq >> 4) << 3) | (sq & 7);
+}
+constexpr Squares bit(int index) { return Squares{1} << index; }
+
+// Number of squares in a set, without a library call where the processor
+// has no counting instruction in the baseline instruction set.
+inline int countOf(Squares s) {
+    s -= (s >> 1) & 0x5555555555555555ull;
+    s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((s * 0x0101010101010101ull) >> 56);
+}
+
+// Ray directions by (rank, file) step; the first four run towards higher
+// bit numbers, the others towards lower ones.
+constexpr int DIRECTIONS[8][2] = {{1, 0},  {0, 1},  {1, 1},   {1, -1},
+                                  {-1, 0}, {0, -1}, {-1, -1}, {-1, 1}};
+constexpr int KNIGHT_JUMPS[8][2] = {{2, 1},   {1, 2},   {-1, 2}, {-2, 1},
+                                    {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
+
+struct AttackTables {
+    Squares rays[8][64];
+    Squares knight[64];
+    Squares around[64]; // the square and its neighbours
+    constexpr AttackTables() : rays(), knight(), around() {
+        for (int s = 0; s < 64; ++s) {
+            const int r = s >> 3, f = s & 7;
+            for (int d = 0; d < 8; ++d)
+                for (int rr = r + DIRECTIONS[d][0], ff = f + DIRECTIONS[d][1];
+                     rr >= 0 && rr < 8 && ff >= 0 && ff < 8;
+                     rr += DIRECTIONS[d][0], ff += DIRECTIONS[d][1])
+                    rays[d][s] |= bit(rr * 8 + ff);
+            for (const auto &j : KNIGHT_JUMPS) {
+                const int rr = r + j[0], ff = f + j[1];
+                if (rr >= 0 && rr < 8 && ff >= 0 && ff < 8)
+                    knight[s] |= bit(rr * 8 + ff);
+            }
+            for (int rr = r - 1; rr <= r + 1; ++rr)
+                for (int ff = f - 1; ff <= f + 1; ++ff)
+                    if (rr >= 0 && rr < 8 && ff >= 0 && ff < 8)
+                        around[s] |= bit(rr * 8 + ff);
+        }
     }
 };
+constexpr AttackTables TABLES;
+
+// Squares a slider on s reaches along direction d: up to and including
+// the first occupied square.
+template <int D> inline Squares ray(int s, Squares occupied) {
+    const Squares full = TABLES.rays[D][s];
+    const Squares blockers = full & occupied;
+    if (blockers == 0)
+        return full;
+    const int first = D < 4 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return full ^ TABLES.rays[D][first];
+}
+
+inline Squares rookReach(int s, Squares occupied) {
+    return ray<0>(s, occupied) | ray<1>(s, occupied) | ray<4>(s, occupied) | ray<5>(s, occupied);
+}
+inline Squares bishopReach(int s, Squares occupied) {
+    return ray<2>(s, occupied) | ray<3>(s, occupied) | ray<6>(s, occupied) | ray<7>(s, occupied);
+}
 
 struct SideActivity {
     int middle = 0, end = 0; // mobility, 1/256 pawn
@@ -55,95 +102,63 @@ struct SideActivity {
     int seventh = 0; // rooks (2) and queens (1) on the seventh rank
 };
 
-constexpr int ROOK_STEPS[4] = {4, -4, 64, -64};
-constexpr int BISHOP_STEPS[4] = {68, 60, -60, -68};
-constexpr int KNIGHT_STEPS[8] = {132, 72, 124, 56, -132, -72, -124, -56};
-
-// A square-word half of side SIDE: own pieces and the border stop a
-// piece, enemy pieces are taken and stop it after their square.
-template <int SIDE> inline bool blocked(std::int16_t half) {
-    return SIDE > 0 ? half > 0 : half < 0;
-}
-
-template <int SIDE> struct Walker {
-    const char *a1;
-    const std::uint8_t *flags;
-    static constexpr std::uint8_t GUARD = SIDE > 0 ? GUARDED_BY_BLACK : GUARDED_BY_WHITE;
-    static constexpr std::uint8_t ZONE = SIDE > 0 ? NEAR_BLACK_KING : NEAR_WHITE_KING;
-    int squares = 0, zoneHits = 0;
-
-    // Counts the square; returns whether a slider goes on beyond it.
-    inline bool visit(int code) {
-        const std::int16_t half = sideHalf<SIDE>(a1, code);
-        if (blocked<SIDE>(half))
-            return false;
-        const std::uint8_t f = flags[code >> 2];
-        squares += (f & GUARD) == 0;
-        zoneHits += (f & ZONE) != 0;
-        return half == 0;
-    }
-    inline void ray(int from, int step) {
-        for (int code = from + step; visit(code); code += step) {
-        }
-    }
+// What the pieces of one side see of the board.
+struct SideView {
+    Squares own;     // squares of its own pieces: nothing to go to there
+    Squares guarded; // squares enemy pawns attack: no gain to go there
+    Squares zone;    // the enemy king's square and its neighbours
+    bool seventhMatters;
 };
 
 template <int SIDE>
-void walkSide(const Board *b, const SquareMap &map, bool walk, bool seventhMatters,
+void walkSide(const Board *b, Squares occupied, const SideView &view, bool walk,
               SideActivity *out) {
     const int seventhRank = SIDE > 0 ? 6 : 1;
-    const char *a1 = squaresA1(b);
     for (int type = ROOK; type <= KNIGHT; ++type) {
         const PieceList &list = b->pieceList[SIDE * type + 6];
         for (int k = 0; k < list.count; ++k) {
             const int from = list.squares[k];
-            if (seventhMatters && rankOf(from) == seventhRank)
+            if (view.seventhMatters && rankOf(from) == seventhRank)
                 out->seventh += type == ROOK ? 2 : type == QUEEN ? 1 : 0;
             if (!walk)
                 continue;
-            Walker<SIDE> w{a1, map.flags};
-            if (type == KNIGHT) {
-                for (int step : KNIGHT_STEPS)
-                    w.visit(from + step);
-            } else {
-                if (type != BISHOP)
-                    for (int step : ROOK_STEPS)
-                        w.ray(from, step);
-                if (type != ROOK)
-                    for (int step : BISHOP_STEPS)
-                        w.ray(from, step);
-            }
-            const int beyond = w.squares - MOBILITY_TYPICAL[type];
+            const int s = bitOf(from);
+            Squares reach = type == KNIGHT   ? TABLES.knight[s]
+                            : type == ROOK   ? rookReach(s, occupied)
+                            : type == BISHOP ? bishopReach(s, occupied)
+                                             : rookReach(s, occupied) | bishopReach(s, occupied);
+            reach &= ~view.own;
+            const int beyond = countOf(reach & ~view.guarded) - MOBILITY_TYPICAL[type];
             out->middle += MOBILITY_MIDDLE[type] * beyond;
             out->end += MOBILITY_END[type] * beyond;
-            if (w.zoneHits > 0) {
-                out->zoneUnits += ZONE_UNITS[type] * w.zoneHits;
+            if (const int hits = countOf(reach & view.zone)) {
+                out->zoneUnits += ZONE_UNITS[type] * hits;
                 ++out->zoneAttackers;
             }
         }
     }
 }
 
-// Marks the squares the pawns of side SIDE attack; returns whether one of
-// them stands on the given rank.
-template <int SIDE> bool markPawnAttacks(const Board *b, int rank, SquareMap *map) {
-    constexpr std::uint8_t flag = SIDE > 0 ? GUARDED_BY_WHITE : GUARDED_BY_BLACK;
-    bool onRank = false;
-    const PieceList &pawns = b->pieceList[SIDE * PAWN + 6];
-    for (int k = 0; k < pawns.count; ++k) {
-        const int sq = pawns.squares[k] >> 2;
-        map->mark(sq + SIDE * 15, flag);
-        map->mark(sq + SIDE * 17, flag);
-        onRank = onRank || (sq >> 4) == rank;
+// Squares of the pieces of one colour, and the squares its pawns attack.
+template <int SIDE> Squares piecesOf(const Board *b) {
+    Squares set = 0;
+    for (int type = ROOK; type <= KING; ++type) {
+        const PieceList &list = b->pieceList[SIDE * type + 6];
+        for (int k = 0; k < list.count; ++k)
+            set |= bit(bitOf(list.squares[k]));
     }
-    return onRank;
+    return set;
 }
 
-void markKingZone(int kingCode, std::uint8_t flag, SquareMap *map) {
-    const int sq = kingCode >> 2;
-    for (int dr = -16; dr <= 16; dr += 16)
-        for (int df = -1; df <= 1; ++df)
-            map->mark(sq + dr + df, flag);
+constexpr Squares FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+constexpr Squares RANK_2 = 0xFFull << 8, RANK_7 = 0xFFull << 48;
+
+Squares pawnsOf(const Board *b, int code) {
+    Squares set = 0;
+    const PieceList &list = b->pieceList[code + 6];
+    for (int k = 0; k < list.count; ++k)
+        set |= bit(bitOf(list.squares[k]));
+    return set;
 }
 
 // Activity of recent positions by their main key: the walk costs far
@@ -173,34 +188,39 @@ void setEvalParams(const EvalParams &params) {
 }
 
 double activityScore(const Board *b, const EvalParams &params, double middle) {
-    const int whiteKing = b->pieceList[KING + 6].squares[0];
-    const int blackKing = b->pieceList[-KING + 6].squares[0];
-    SquareMap map;
-    std::memset(map.flags, 0, sizeof map.flags);
-    // White's seventh rank is rank index 6, black's is 1.
-    const bool blackPawnOnSeventh = markPawnAttacks<-1>(b, 6, &map);
-    const bool whitePawnOnSecond = markPawnAttacks<1>(b, 1, &map);
-    markKingZone(blackKing, NEAR_BLACK_KING, &map);
-    markKingZone(whiteKing, NEAR_WHITE_KING, &map);
+    const int whiteKing = bitOf(b->pieceList[KING + 6].squares[0]);
+    const int blackKing = bitOf(b->pieceList[-KING + 6].squares[0]);
+    const Squares white = piecesOf<1>(b), black = piecesOf<-1>(b);
+    const Squares whitePawns = pawnsOf(b, PAWN), blackPawns = pawnsOf(b, -PAWN);
+    const Squares byWhitePawns = ((whitePawns & ~FILE_A) << 7) | ((whitePawns & ~FILE_H) << 9);
+    const Squares byBlackPawns = ((blackPawns & ~FILE_H) >> 7) | ((blackPawns & ~FILE_A) >> 9);
+    // The seventh rank counts with the enemy king behind it or enemy pawns on it.
+    const SideView whiteView{white, byBlackPawns, TABLES.around[blackKing],
+                             (blackPawns & RANK_7) != 0 || (blackKing >> 3) == 7};
+    const SideView blackView{black, byWhitePawns, TABLES.around[whiteKing],
+                             (whitePawns & RANK_2) != 0 || (whiteKing >> 3) == 0};
 
-    SideActivity white, black;
     // The rooks on the seventh rank alone need no walk.
     const bool walk = params.mobility != 0 || params.kingZone != 0;
-    walkSide<1>(b, map, walk, blackPawnOnSeventh || rankOf(blackKing) == 7, &white);
-    walkSide<-1>(b, map, walk, whitePawnOnSecond || rankOf(whiteKing) == 0, &black);
+    SideActivity whiteActivity, blackActivity;
+    walkSide<1>(b, white | black, whiteView, walk, &whiteActivity);
+    walkSide<-1>(b, white | black, blackView, walk, &blackActivity);
 
     double score = 0;
     if (params.mobility != 0) {
-        const double mg = white.middle - black.middle, eg = white.end - black.end;
+        const double mg = whiteActivity.middle - blackActivity.middle;
+        const double eg = whiteActivity.end - blackActivity.end;
         score += (mg * middle + eg * (1 - middle)) * params.mobility / (100.0 * 4);
     }
     if (params.rookSeventh != 0) {
         // Rooks count 2 units, queens 1; the endgame doubles the bonus.
-        const double units = white.seventh - black.seventh;
+        const double units = whiteActivity.seventh - blackActivity.seventh;
         score += units * params.rookSeventh * (middle + 2 * (1 - middle)) / 2;
     }
     if (params.kingZone != 0)
-        score += (zoneDanger(white, params.kingZone) - zoneDanger(black, params.kingZone)) * middle;
+        score += (zoneDanger(whiteActivity, params.kingZone) -
+                  zoneDanger(blackActivity, params.kingZone)) *
+                 middle;
     return score;
 }
 
