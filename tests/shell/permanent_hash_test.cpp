@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "engine_process.h"
 #include "eval/eval_tables.h"
 #include "hash/keys.h"
 #include "hash/perm_hash.h"
 #include "hash/tables.h"
+#include "movegen/movegen.h"
 #include "search/options.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -119,6 +122,76 @@ TEST(PermanentHashSearch, ASearchAgainPassesThroughTheFinishedIterations) {
 
     closePermHash();
     rootHooks = RootSearchHooks{};
+    fs::remove_all(dir);
+}
+
+TEST(PermanentHashSearch, TheRootMoveTheFileKnowsBestGoesFirst) {
+    constexpr const char *MIDDLEGAME =
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+    initEval();
+    initHash();
+    allocAllTables(1 << 20, 1 << 20, 1 << 20);
+    std::string dir = (fs::temp_directory_path() / "kelvo-order-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string hash = dir + "/permhash.bin";
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0);
+    rootMoveCount = static_cast<int>(movegen(&board, rootMoveList) - rootMoveList);
+    ASSERT_GE(rootMoveCount, 12);
+
+    // Results of the positions after some root moves, scores for the side
+    // to move there (1/64 pawn).
+    struct Result {
+        int move;
+        int depth;
+        int score;
+        std::uint8_t bound;
+    };
+    const Result results[] = {
+        {5, 3000, 40, BOUND_EXACT},
+        {7, 3000, -20, BOUND_EXACT},  // the best of the deepest exact ones
+        {9, 3200, -90, BOUND_LOWER},  // deeper, but a bound only
+        {11, 2800, -99, BOUND_EXACT}, // better, but from a shallower search
+    };
+    std::vector<unsigned char> bytes;
+    const int side = board.sideToMove;
+    for (const Result &r : results) {
+        doMove(&board, &rootMoveList[r.move]);
+        PermRecord record{static_cast<std::uint32_t>(-side) ^
+                              static_cast<std::uint32_t>(board.mainKey),
+                          lockOf(board.mainKey),
+                          static_cast<std::int16_t>(r.score),
+                          static_cast<std::int16_t>(r.depth),
+                          0,
+                          0,
+                          0,
+                          r.bound,
+                          0};
+        undoMove(&board);
+        bytes.resize(bytes.size() + PERM_RECORD_SIZE);
+        encodePermRecord(record, bytes.data() + bytes.size() - PERM_RECORD_SIZE);
+    }
+    std::ofstream(hash, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(openPermHash((dir + "/perminfo.bin").c_str(), hash.c_str(),
+                           (dir + "/permtemp.bin").c_str()),
+              "");
+
+    std::vector<Move> before(rootMoveList, rootMoveList + rootMoveCount);
+    purgeHash();
+    preloadAndOrderRoot();
+    // Move 7 first, the moves before it one place down, the rest as before.
+    std::vector<Move> expected{before[7]};
+    for (int i = 0; i < rootMoveCount; ++i)
+        if (i != 7)
+            expected.push_back(before[i]);
+    for (int i = 0; i < rootMoveCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rootMoveList[i].from, expected[i].from);
+        EXPECT_EQ(rootMoveList[i].to, expected[i].to);
+    }
+
+    closePermHash();
     fs::remove_all(dir);
 }
 
