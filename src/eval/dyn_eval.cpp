@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eval/activity.h"
 #include "eval/eval_tables.h"
 #include "hash/tables.h"
 
@@ -211,8 +212,17 @@ float dynEval(Board *b) {
     const PieceHashEntry &black = pieceEntry(b, blackHash, b->blackPieceKey, -1);
     const long double m = mwght[std::min(b->nonPawnMaterial, 255)];
     const long double ws = pawns.whiteShelter, bs = pawns.blackShelter;
-    const long double v = pawns.pawnScore + (ws + bs) * m + white.bishopPair + black.bishopPair +
-                          (ATTACK_SCALE + bs) * white.attack / ATTACK_DIVISOR +
-                          (ATTACK_SCALE - ws) * black.attack / ATTACK_DIVISOR;
+    long double whiteAttack = (ATTACK_SCALE + bs) * white.attack / ATTACK_DIVISOR;
+    long double blackAttack = (ATTACK_SCALE - ws) * black.attack / ATTACK_DIVISOR;
+    if (evalParams.attackScale != 100) {
+        whiteAttack = whiteAttack * evalParams.attackScale / 100;
+        blackAttack = blackAttack * evalParams.attackScale / 100;
+    }
+    // Summed in this order so that the standard terms round as they always have.
+    long double v = pawns.pawnScore + (ws + bs) * m + white.bishopPair + black.bishopPair;
+    v += whiteAttack;
+    v += blackAttack;
+    if (evalParams.activity())
+        v += cachedActivityScore(b, static_cast<double>(m));
     return static_cast<float>(std::rint(v) * (1.0L / 64));
 }

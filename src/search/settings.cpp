@@ -1,5 +1,7 @@
 #include "search/settings.h"
 
+#include "eval/activity.h"
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -35,6 +37,10 @@ const SearchSetting SETTINGS[] = {
     {"Etc", 0, 1, 1, 1, true},
     {"TimeUse", 25, 400, 100, 200, false},
     {"TimeCare", 0, 1, 0, 1, true},
+    {"Mobility", 0, 400, 0, 0, false},
+    {"RookSeventh", 0, 64, 0, 0, false},
+    {"KingZone", 0, 400, 0, 0, false},
+    {"AttackScale", 0, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -49,6 +55,9 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::staticNull,   &SearchParams::quiesceSee,    &SearchParams::lmrLog,
     &SearchParams::nullDepth,    &SearchParams::etc,           &SearchParams::timeUse,
     &SearchParams::timeCare,
+    // Evaluation terms.
+    &SearchParams::mobility, &SearchParams::rookSeventh, &SearchParams::kingZone,
+    &SearchParams::attackScale,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -107,6 +116,12 @@ std::string_view nextWord(std::string_view *text) {
 void activateSettings() {
     for (int i = 0; i < SETTING_COUNT; i++)
         searchParams.*FIELDS[i] = requested.values[i].load(std::memory_order_relaxed);
+    EvalParams terms;
+    terms.mobility = searchParams.mobility;
+    terms.rookSeventh = searchParams.rookSeventh;
+    terms.kingZone = searchParams.kingZone;
+    terms.attackScale = searchParams.attackScale;
+    setEvalParams(terms);
 }
 
 int searchSettingCount() { return SETTING_COUNT; }

@@ -40,6 +40,11 @@ struct SearchParams {
                            // of depth; 0 = fixed
     int timeUse = 100;     // soft budget in percent of the standard one
     int timeCare = 0;      // no iteration that cannot finish; more time when the move changes
+    // Evaluation terms, handed to the evaluation when a search starts.
+    int mobility = 0;      // piece mobility, percent of its standard weights
+    int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
+    int kingZone = 0;      // attacks on the squares around a king, percent
+    int attackScale = 100; // placement attack on a king, percent
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -64,7 +69,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 22;
+inline constexpr int SEARCH_SETTING_COUNT = 26;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -9,6 +9,7 @@
 #include "hash/perm_hash.h"
 #include "hash/tables.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "shell/config.h"
 
 namespace {
@@ -36,10 +37,18 @@ void openConfiguredFiles() {
 
 } // namespace
 
+void flushAfterRootMove() {
+    // The last root move of the list searched to its end completes the
+    // iteration; one stopped on the way has no result of its own.
+    if (stats.rootMoveIndex == rootMoveCount - 1 && !stopSearch.load(std::memory_order_relaxed))
+        permIterationDone();
+    flushHash();
+}
+
 void installPermanentHash() {
     openPermHashHook = openConfiguredFiles;
     rootHooks.preloadHash = preloadHash;
-    rootHooks.flushHash = flushHash;
+    rootHooks.flushHash = flushAfterRootMove;
 }
 
 std::string permanentHashSetting() { return permHashEnabled.load() ? "1" : "0"; }

@@ -10,7 +10,17 @@
 #include <fstream>
 #include <string>
 
+#include "board/fen.h"
 #include "engine_process.h"
+#include "eval/eval_tables.h"
+#include "hash/keys.h"
+#include "hash/perm_hash.h"
+#include "hash/tables.h"
+#include "search/options.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/time_control.h"
+#include "shell/permanent_hash.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -56,6 +66,60 @@ TEST(PermanentHashFiles, AConfiguredDirectoryIsUsedAndAMissingOneToldInOneLine) 
         EXPECT_FALSE(fs::exists(data / "perminfo.bin")) << "never created";
         fs::remove_all(base);
     }
+}
+
+// A search stopped by the clock within an iteration, then the same root
+// searched again: the iterations the first search finished come back
+// from the file, with their move and score, in a few nodes.
+TEST(PermanentHashSearch, ASearchAgainPassesThroughTheFinishedIterations) {
+    constexpr const char *MIDDLEGAME =
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+    constexpr int FINISHED = 6 * 256, STOPPED = FINISHED + 256;
+    initEval();
+    initHash();
+    allocAllTables(1 << 20, 1 << 20, 1 << 20);
+    flags.noBook = true;
+    t0 = t1 = 0;
+    deepStoreMinDepth = 3 * 256;
+    std::string dir = (fs::temp_directory_path() / "kelvo-again-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string hash = dir + "/permhash.bin";
+
+    // What a search that is never stopped finds at the finished depth.
+    permHashEnabled = false;
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0);
+    searchm(FINISHED);
+    const Move expectedMove = returnMove;
+    const float expectedScore = stats.bestRootScore;
+    const std::uint64_t freshNodes = stats.searchMoves + stats.quiesceMoves;
+    permHashEnabled = true;
+
+    ASSERT_EQ(openPermHash((dir + "/perminfo.bin").c_str(), hash.c_str(),
+                           (dir + "/permtemp.bin").c_str()),
+              "");
+    rootHooks.preloadHash = preloadHash;
+    // The clock runs out after the third root move of the next iteration.
+    rootHooks.flushHash = [] {
+        flushAfterRootMove();
+        if (stats.iterationDepth == STOPPED && stats.rootMoveIndex == 2)
+            stopSearch = true;
+    };
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0);
+    searchm(STOPPED);
+    ASSERT_EQ(stats.iterationDepth, STOPPED) << "stopped within the iteration";
+    ASSERT_NE(stats.bestRootScore, expectedScore) << "the iteration changed the score";
+
+    rootHooks.flushHash = flushAfterRootMove;
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0);
+    searchm(FINISHED);
+    EXPECT_EQ(returnMove.from, expectedMove.from);
+    EXPECT_EQ(returnMove.to, expectedMove.to);
+    EXPECT_EQ(stats.bestRootScore, expectedScore);
+    EXPECT_LT(stats.searchMoves + stats.quiesceMoves, freshNodes / 10);
+
+    closePermHash();
+    rootHooks = RootSearchHooks{};
+    fs::remove_all(dir);
 }
 
 } // namespace
