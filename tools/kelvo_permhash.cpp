@@ -2,7 +2,8 @@
 //
 //   kelvo-permhash init INFO HASH        a fresh info record and an empty hash
 //                                        file; existing files are kept
-//   kelvo-permhash stat HASH [INFO]      records, positions, depths, hits
+//   kelvo-permhash stat HASH [INFO]      records, positions, move hints (records
+//                                        without a bound), depths, hits
 //   kelvo-permhash compact HASH TEMP [KEEP]
 //                                        the start-up compaction, now: per
 //                                        position the deepest record, at most
@@ -72,15 +73,18 @@ int showStats(const char *hashName, const char *infoName) {
     const std::size_t records = bytes.size() / PERM_RECORD_SIZE;
     std::set<std::pair<std::uint32_t, std::uint32_t>> positions;
     int shallowest = 0, deepest = 0;
+    std::size_t hints = 0; // records without a bound: they only order moves
     for (std::size_t i = 0; i < records; ++i) {
         const PermRecord r = decodePermRecord(bytes.data() + i * PERM_RECORD_SIZE);
         positions.insert({r.indexKey, r.lock});
+        if (r.bound == 0)
+            ++hints;
         if (i == 0 || r.depth < shallowest)
             shallowest = r.depth;
         if (i == 0 || r.depth > deepest)
             deepest = r.depth;
     }
-    std::printf("records %zu\npositions %zu\n", records, positions.size());
+    std::printf("records %zu\npositions %zu\nmove hints %zu\n", records, positions.size(), hints);
     if (records)
         std::printf("depth %.2f to %.2f plies\n", shallowest / 256.0, deepest / 256.0);
     if (bytes.size() % PERM_RECORD_SIZE)

@@ -16,7 +16,7 @@
 std::uint64_t permCompactThreshold = PERM_COMPACT_THRESHOLD;
 std::uint64_t permKeepRecords = PERM_KEEP_RECORDS;
 std::atomic<bool> permHashEnabled{true};
-std::atomic<bool> permHashBounds{false};
+std::atomic<bool> permHashBounds{true};
 
 namespace {
 
@@ -40,6 +40,18 @@ std::uint64_t savedHits = 0;
 
 unsigned char appendBuffer[APPEND_BUFFER_RECORDS * PERM_RECORD_SIZE];
 std::size_t pendingRecords = 0;
+// Results of positions one ply below the root, held back until every root
+// move of their iteration has been searched (permIterationDone). The root
+// moves that an iteration cut short by the clock did search come out
+// deeper than the rest, and the best of them with a new score: a later
+// search of the same root would take that score at every shallower
+// iteration and find that the other moves' results, bounds against the
+// old score, no longer decide anything, and search them all again. Room
+// for several stores (internal deepening, verification, the result) of
+// every root move; what does not fit is simply not kept.
+constexpr std::size_t HELD_RECORDS = 2048;
+unsigned char heldBuffer[HELD_RECORDS * PERM_RECORD_SIZE];
+std::size_t heldRecords = 0;
 unsigned char readBuffer[READ_BLOCK_RECORDS * PERM_RECORD_SIZE];
 
 std::int16_t depthOf(const unsigned char *record) {
@@ -134,9 +146,20 @@ void appendRecord(const Board *b, const HashEntry *e) {
     r.from = static_cast<std::uint8_t>(e->from);
     r.to = static_cast<std::uint8_t>(e->to);
     r.moveType = static_cast<std::uint8_t>(e->moveType);
-    if (permHashBounds.load(std::memory_order_relaxed)) {
+    // A draw score may come from a repetition of the line or of the game,
+    // or from the fifty-move count, none of which the key holds: another
+    // search of the position may not share them, so such a result only
+    // orders moves there. A position without legal moves is a draw or a
+    // mate by itself.
+    const bool pathDraw = e->score == 0 && !e->terminal;
+    if (permHashBounds.load(std::memory_order_relaxed) && !pathDraw) {
         r.bound = static_cast<std::uint8_t>(e->bound);
         r.terminal = static_cast<std::uint8_t>(e->terminal);
+    }
+    if (b->undoTop - b->rootEntry == 1) {
+        if (heldRecords < HELD_RECORDS)
+            encodePermRecord(r, heldBuffer + heldRecords++ * PERM_RECORD_SIZE);
+        return;
     }
     encodePermRecord(r, appendBuffer + pendingRecords * PERM_RECORD_SIZE);
     if (++pendingRecords == APPEND_BUFFER_RECORDS)
@@ -527,6 +550,7 @@ void closePermHash() {
     hashFd = infoFd = -1;
     hashWritable = false;
     pendingRecords = 0;
+    heldRecords = 0;
     savedHits = 0;
 }
 
@@ -534,6 +558,9 @@ bool permHashReadable() { return hashFd >= 0; }
 bool permHashWritable() { return hashFd >= 0 && hashWritable; }
 
 void preloadHash() {
+    // Held results of the last search belong to an iteration it did not
+    // finish.
+    heldRecords = 0;
     if (hashFd < 0 || !permHashEnabled.load(std::memory_order_relaxed))
         return;
     writePending(); // this engine's latest records count as well
@@ -586,6 +613,16 @@ void preloadHash() {
 void flushHash() {
     writePending();
     saveHits();
+}
+
+void permIterationDone() {
+    for (std::size_t i = 0; i < heldRecords; ++i) {
+        std::memcpy(appendBuffer + pendingRecords * PERM_RECORD_SIZE,
+                    heldBuffer + i * PERM_RECORD_SIZE, PERM_RECORD_SIZE);
+        if (++pendingRecords == APPEND_BUFFER_RECORDS)
+            writePending();
+    }
+    heldRecords = 0;
 }
 
 PermCompaction compactPermHashFile(const char *hashName, const char *tempName,

@@ -3,8 +3,12 @@
 //
 // Every main-table store at depth >= deepStoreMinDepth is appended to the
 // hash file as a 16-byte record; at the start of every search the emptied
-// main table is refilled from it. Loaded entries carry bound 0 and are
-// stale: they only order moves and never cut. A 48-byte info file keeps
+// main table is refilled from it. A record keeps the bound of its result,
+// so that a loaded entry ends a node as it did in the search that stored
+// it; a record without one (written with bounds off, a draw score, an
+// older file) is loaded with bound 0 and stale: a move hint that never
+// cuts. Results one ply below the root are written only once their
+// iteration is complete. A 48-byte info file keeps
 // the permHash descriptor, of which only the hits counter (probes answered
 // by a loaded entry) changes; it accumulates across runs.
 //
@@ -31,9 +35,10 @@ inline constexpr std::size_t PERM_INFO_SIZE = 48;
 // One record of the hash file. On disk, little-endian: index key (u32),
 // lock (u32), score (i16), depth (i16), then a u32 with the from square in
 // bits 0-6, the to square in bits 7-13 and the move type in bits 14-17;
-// bits 18-31 are 0. Only with permHashBounds on do bits 18-19 carry the
-// bound and bit 20 the terminal flag of the stored result; files without
-// them read as move hints, as they always do with the setting off.
+// bits 18-19 carry the bound of the stored result (0: none, a move hint)
+// and bit 20 its terminal flag; bits 21-31 are 0. With permHashBounds off
+// both are written as 0, and loaded entries are move hints whatever the
+// file holds.
 struct PermRecord {
     std::uint32_t indexKey; // side to move (as 32 bits) XOR low half of mainKey
     std::uint32_t lock;     // high half of mainKey
@@ -71,10 +76,11 @@ extern std::uint64_t permKeepRecords;
 
 // Off: no preload and no appends, as without a file. On by default.
 extern std::atomic<bool> permHashEnabled;
-// On: appended records keep the bound of their result, and loaded entries
-// that have one act as ordinary table entries (not stale, their bound), so
-// that they may end a node as they did in the search that stored them. Off by default: loaded
-// entries only order moves and never cut.
+// On (the default): appended records keep the bound of their result,
+// unless it is a draw score, and loaded entries that have one act as
+// ordinary table entries (not stale, their bound), so that they may end a
+// node as they did in the search that stored them. Off: loaded entries
+// only order moves and never cut.
 extern std::atomic<bool> permHashBounds;
 
 // Opens the info file (only if it exists) and the hash file (created when
@@ -97,6 +103,11 @@ bool permHashWritable();
 void preloadHash();
 // Writes the appended records and the info file's hits.
 void flushHash();
+// Every root move of the running iteration has been searched: the results
+// of positions one ply below the root that it stored are appended too.
+// Those of an iteration the search leaves unfinished are dropped by the
+// next preload.
+void permIterationDone();
 
 // What the start-up compaction did.
 enum class PermCompaction { NotNeeded, Done, Busy, Failed };

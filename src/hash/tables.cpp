@@ -168,7 +168,7 @@ Relaxed<std::uint64_t> mainStoreShifts = 0;
 Relaxed<std::uint64_t> mainSecondLevelStores = 0;
 
 void (*deepStoreHook)(const Board *b, const HashEntry *e) = nullptr;
-std::atomic<std::int32_t> deepStoreMinDepth{2560};
+std::atomic<std::int32_t> deepStoreMinDepth{DEEP_STORE_MIN_DEPTH};
 
 std::uint64_t physicalMemoryBytes() {
     const long pageSize = sysconf(_SC_PAGESIZE);

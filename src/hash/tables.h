@@ -195,6 +195,11 @@ inline constexpr std::uint32_t MIN_MAIN_ENTRIES = 4;
 // deepStoreMinDepth (1/256 ply), after the entry has been written.
 extern void (*deepStoreHook)(const Board *b, const HashEntry *e);
 // Atomic: a setting may change it from the main thread during a search.
+// Six plies by default: a search must store the root moves' results of a
+// finished iteration for the next search of that root to pass through
+// the iterations it has already done, so the depth has to lie well below
+// the depths a search of a few seconds reaches.
+inline constexpr std::int32_t DEEP_STORE_MIN_DEPTH = 6 * 256;
 extern std::atomic<std::int32_t> deepStoreMinDepth;
 
 // Entries a request of `bytes` gives for entries of `entrySize` bytes:

@@ -86,8 +86,13 @@ float searchq(Board *b, float alpha, float beta, int depth) {
 
     // 8.
     for (Move *m = list; m < end; m++) {
-        if (keyed)
+        if (keyed) {
             pickBest(m, end, keys + (m - list));
+            // Captures that lose material come last; where asked, they are
+            // not tried at all.
+            if (searchParams.quiesceSee && keys[m - list] < KEY_GOOD_CAPTURE)
+                break;
+        }
         // Futility: a capture that cannot lift the score to the best so far
         // even with a pawn to spare is not worth making.
         if (side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN <= best) continue;

@@ -4,6 +4,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "board/make_move.h"
@@ -50,6 +51,32 @@ constexpr int LMR_MIN_DEPTH = 3 * ONE_PLY;
 constexpr int LMP_MAX_DEPTH = 2 * ONE_PLY;
 // Very late quiet moves of nodes this deep are reduced a ply more.
 constexpr int LMR_LATE_MIN_DEPTH = 5 * ONE_PLY;
+
+// Static scores this far above beta end nodes of at most this depth.
+constexpr int STATIC_NULL_MAX_DEPTH = 3 * ONE_PLY;
+// Scores beyond this are mates: no static shortcut near them.
+constexpr float MATE_BOUND = 100.0f;
+
+// Logarithmic late-move reduction, 1/256 ply, by remaining plies and by
+// the number of moves already tried: 0.75 + ln(plies) ln(moves) / 2.25.
+constexpr int LOG_TABLE_SIZE = 64;
+struct LogReductions {
+    std::int16_t table[LOG_TABLE_SIZE][LOG_TABLE_SIZE];
+    LogReductions() {
+        for (int d = 0; d < LOG_TABLE_SIZE; d++)
+            for (int m = 0; m < LOG_TABLE_SIZE; m++)
+                table[d][m] = d == 0 || m == 0
+                                  ? 0
+                                  : static_cast<std::int16_t>(std::lrint(
+                                        ONE_PLY * (0.75 + std::log(d) * std::log(m) / 2.25)));
+    }
+};
+const LogReductions logReductions;
+
+inline int logReduction(int depth, int tried) {
+    const int plies = std::min(depth / ONE_PLY, LOG_TABLE_SIZE - 1);
+    return logReductions.table[plies][std::min(tried, LOG_TABLE_SIZE - 1)];
+}
 
 // Check stamps grow by 2 per check test; far below the 32-bit limit they
 // start again.
@@ -141,12 +168,27 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const int side = b->sideToMove;
     const bool inCheckHere = inCheck(b, side) != 0;
 
+    // Near the horizon a static score far enough above beta at a
+    // null-window node is taken as the node's result.
+    const SearchParams &params = searchParams;
+    if (params.staticNull > 0 && !inCheckHere && depth <= STATIC_NULL_MAX_DEPTH &&
+        beta - alpha <= NULL_WINDOW && std::fabs(beta) < MATE_BOUND) {
+        const float standPat = side * (dynEval(b) + b->undoTop->move.score) + SCORE_TOMOVE;
+        const float margin = static_cast<float>(params.staticNull * depth) / (64.0f * ONE_PLY);
+        if (standPat - margin >= beta) {
+            ++stats.staticNullCutoffs;
+            return standPat - margin;
+        }
+    }
+
     // 6. Null move: if passing still reaches beta, a real move would too.
     // Verification keeps zugzwang positions from being cut.
     if (nullReduction != 0 && !inCheckHere && depth > ONE_PLY &&
         nullMoveMaterial(b, side) > NULL_MOVE_MATERIAL) {
         ++stats.nullTries;
-        const int reduced = depth - nullReduction - ONE_PLY;
+        int reduced = depth - nullReduction - ONE_PLY;
+        if (params.nullDepth > 0)
+            reduced -= depth / (params.nullDepth * ONE_PLY) * ONE_PLY;
         b->sideToMove = -side;
         const float s = -searchOrQuiesce(b, 0, verify, -beta, -beta + NULL_WINDOW, reduced);
         b->sideToMove = side;
@@ -203,7 +245,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // 9. Enhanced transposition cutoff: a child already known to be bad
     // enough for the opponent cuts without making a move. The child key is
     // formed for plain moves only; other moves simply find nothing.
-    if (depth >= ETC_MIN_DEPTH) {
+    if (params.etc && depth >= ETC_MIN_DEPTH) {
         for (Move *m = list; m < end; m++) {
             const std::uint64_t *pieceKeys = &hashKeys[m->piece + 6][0][0];
             const std::uint64_t childKey = key ^ pieceKeys[(m->from / 4) * 4] ^
@@ -223,7 +265,6 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     }
 
     // 10. With dynamic ordering the moves are picked by key in the loop.
-    const SearchParams &params = searchParams;
     const bool keyed = params.keyedOrder();
     if (count > 1 && !keyed)
         sort(list, end - 1, side);
@@ -253,12 +294,14 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
         }
     }
+    // The other moves' keys wait until the table move has failed to cut,
+    // which it mostly does not.
     std::int32_t keys[MAX_MOVES];
-    if (keyed) {
+    bool keysReady = !keyed || !tableMoveFirst;
+    if (keyed && !tableMoveFirst)
         orderMoves(b, list, end, side, keys);
-        if (tableMoveFirst)
-            keys[0] = KEY_TABLE_MOVE;
-    }
+    else if (keyed)
+        keys[0] = KEY_TABLE_MOVE;
 
     // 12. From here on the position is part of the line.
     b->repTable[repSlot] = key;
@@ -274,14 +317,20 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // again at full depth if they beat alpha) or, near the horizon, not
     // tried at all; after the first move a null window asks only whether a
     // move beats the best so far.
-    const bool mayReduce = params.lmrReduction > 0 && !inCheckHere && depth >= LMR_MIN_DEPTH;
+    const bool mayReduce =
+        (params.lmrReduction > 0 || params.lmrLog > 0) && !inCheckHere && depth >= LMR_MIN_DEPTH;
     const int lateMoves = params.lmpMoves > 0 && !inCheckHere && depth <= LMP_MAX_DEPTH
                               ? params.lmpMoves * (depth <= ONE_PLY ? 1 : 2)
                               : MAX_MOVES;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
-        if (keyed)
+        if (keyed && (m > list || !tableMoveFirst)) {
+            if (!keysReady) {
+                orderMoves(b, m, end, side, keys + (m - list));
+                keysReady = true;
+            }
             pickBest(m, end, keys + (m - list));
+        }
         const bool quiet = isQuiet(*m) && !m->givesCheck;
         if (quiet && !noMove && quietTried >= lateMoves)
             continue;
@@ -303,10 +352,19 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             int reduction = 0;
             if (mayReduce && quiet && tried >= params.lmrMoves &&
                 !(keyed && keys[m - list] >= KEY_COUNTER)) {
-                int r = params.lmrReduction;
-                if (params.lmrLate > 0 && tried >= params.lmrLate && depth >= LMR_LATE_MIN_DEPTH)
-                    r += ONE_PLY;
-                reduction = std::min(r, next - ONE_PLY);
+                int r;
+                if (params.lmrLog > 0) {
+                    r = logReduction(depth, tried) * params.lmrLog / 100;
+                    // Lines that may become the principal one keep more depth.
+                    if (beta - a > NULL_WINDOW)
+                        r -= ONE_PLY;
+                } else {
+                    r = params.lmrReduction;
+                    if (params.lmrLate > 0 && tried >= params.lmrLate &&
+                        depth >= LMR_LATE_MIN_DEPTH)
+                        r += ONE_PLY;
+                }
+                reduction = std::clamp(r, 0, next - ONE_PLY);
             }
             s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);
             if (reduction > 0 && s > a && !stopped())

@@ -68,6 +68,7 @@ struct SearchStats {
     StatCounter lowerInWindow;
     StatCounter upperInWindow;
     StatCounter preCuts;
+    StatCounter staticNullCutoffs;
     StatCounter hashMoves;
     StatCounter exactReturns;
     StatCounter alphaReturns;

@@ -30,6 +30,11 @@ const SearchSetting SETTINGS[] = {
     {"KeepIidMove", 0, 1, 0, 1, true},
     {"CheckTest", 0, 1, 1, 1, true},
     {"QuiesceStore", 0, 1, 1, 1, true},
+    {"StaticNull", 0, 1024, 0, 64, false},
+    {"QuiesceSee", 0, 1, 0, 1, true},
+    {"LmrLog", 0, 400, 0, 0, false},
+    {"NullDepth", 0, 64, 0, 4, false},
+    {"Etc", 0, 1, 1, 1, true},
     {"TimeUse", 25, 400, 100, 200, false},
     {"TimeCare", 0, 1, 0, 1, true},
     {"Mobility", 0, 400, 0, 0, false},
@@ -42,11 +47,13 @@ static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every se
 
 // Where each setting lands in the parameters of a search; same order.
 int SearchParams::*const FIELDS[SETTING_COUNT] = {
-    &SearchParams::pvs,           &SearchParams::aspiration,   &SearchParams::mvvLva,
-    &SearchParams::killers,       &SearchParams::history,      &SearchParams::counterMove,
-    &SearchParams::lmrReduction,  &SearchParams::lmrMoves, &SearchParams::lmrLate,     &SearchParams::lmpMoves,
-    &SearchParams::futilityAlpha, &SearchParams::nullVerify,   &SearchParams::keepIidMove,
-    &SearchParams::checkTest,     &SearchParams::quiesceStore, &SearchParams::timeUse,
+    &SearchParams::pvs,          &SearchParams::aspiration,    &SearchParams::mvvLva,
+    &SearchParams::killers,      &SearchParams::history,       &SearchParams::counterMove,
+    &SearchParams::lmrReduction, &SearchParams::lmrMoves,      &SearchParams::lmrLate,
+    &SearchParams::lmpMoves,     &SearchParams::futilityAlpha, &SearchParams::nullVerify,
+    &SearchParams::keepIidMove,  &SearchParams::checkTest,     &SearchParams::quiesceStore,
+    &SearchParams::staticNull,   &SearchParams::quiesceSee,    &SearchParams::lmrLog,
+    &SearchParams::nullDepth,    &SearchParams::etc,           &SearchParams::timeUse,
     &SearchParams::timeCare,
     // Evaluation terms.
     &SearchParams::mobility, &SearchParams::rookSeventh, &SearchParams::kingZone,

@@ -30,6 +30,14 @@ struct SearchParams {
     int keepIidMove = 0;   // use the internal-deepening move even after a shallower entry
     int checkTest = 1;     // a reduced search decides whether a check is extended
     int quiesceStore = 1;  // quiescence nodes store their result in the main table
+    int staticNull = 0;    // margin per ply (1/64 pawn) by which a shallow node's static score
+                           // must beat beta to return at once; 0 = never
+    int quiesceSee = 0;    // quiescence skips captures that lose material
+    int lmrLog = 0;        // reductions grow with depth and move number, in percent of the
+                           // usual logarithmic rule; 0 = the flat reduction above
+    int etc = 1;           // deep nodes look for a refuting child in the table before moving
+    int nullDepth = 0;     // the null move's reduction grows a ply for every this many plies
+                           // of depth; 0 = fixed
     int timeUse = 100;     // soft budget in percent of the standard one
     int timeCare = 0;      // no iteration that cannot finish; more time when the move changes
     // Evaluation terms, handed to the evaluation when a search starts.
@@ -61,7 +69,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 21;
+inline constexpr int SEARCH_SETTING_COUNT = 26;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -79,10 +79,11 @@ std::vector<EngineOption> buildOptions() {
     check("Ponder", ponderSetting, applyPonderSetting);
     // Off: searches neither load nor keep deep results on disk.
     check("Permanent hash", permanentHashSetting, applyPermanentHashSetting);
-    // On: results loaded from disk may end a node, not only order moves.
+    // On (the default): results loaded from disk may end a node, not only
+    // order moves.
     check("Permanent hash bounds", permanentHashBoundsSetting, applyPermanentHashBoundsSetting);
     // Plies of remaining depth a result needs to be kept on disk; the
-    // default keeps ten-ply results and deeper.
+    // default keeps six-ply results and deeper.
     spin("Permanent hash depth", PERM_DEPTH_MIN_PLIES, PERM_DEPTH_MAX_PLIES,
          permanentHashDepthSetting, applyPermanentHashDepthSetting);
     // Off: every move is searched, from the first one on.

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "board/make_move.h"
 #include "hash/keys.h"
 #include "hash/perm_hash.h"
 #include "hash/tables.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "shell/config.h"
 
 namespace {
@@ -36,10 +38,49 @@ void openConfiguredFiles() {
 
 } // namespace
 
+void preloadAndOrderRoot() {
+    preloadHash();
+    // The root move the file knows as best goes first: of the moves whose
+    // resulting position holds an exact result, the one from the deepest
+    // search, of equal depths the best for the side to move. That search's
+    // last finished iteration then comes back at once from the first
+    // move's score, against which the other moves' bounds were stored.
+    Board *const b = &board;
+    const int side = b->sideToMove;
+    int best = -1, bestDepth = 0, bestScore = 0;
+    for (int i = 0; i < rootMoveCount; ++i) {
+        doMove(b, &rootMoveList[i]);
+        const HashEntry *e = findHashEntry(b->mainKey, -side);
+        undoMove(b);
+        if (!e || !e->loaded || e->bound != BOUND_EXACT)
+            continue;
+        const int score = -e->score;
+        if (best < 0 || e->depth > bestDepth || (e->depth == bestDepth && score > bestScore)) {
+            best = i;
+            bestDepth = e->depth;
+            bestScore = score;
+        }
+    }
+    if (best > 0) {
+        const Move m = rootMoveList[best];
+        for (int k = best; k > 0; k--)
+            rootMoveList[k] = rootMoveList[k - 1];
+        rootMoveList[0] = m;
+    }
+}
+
+void flushAfterRootMove() {
+    // The last root move of the list searched to its end completes the
+    // iteration; one stopped on the way has no result of its own.
+    if (stats.rootMoveIndex == rootMoveCount - 1 && !stopSearch.load(std::memory_order_relaxed))
+        permIterationDone();
+    flushHash();
+}
+
 void installPermanentHash() {
     openPermHashHook = openConfiguredFiles;
-    rootHooks.preloadHash = preloadHash;
-    rootHooks.flushHash = flushHash;
+    rootHooks.preloadHash = preloadAndOrderRoot;
+    rootHooks.flushHash = flushAfterRootMove;
 }
 
 std::string permanentHashSetting() { return permHashEnabled.load() ? "1" : "0"; }

@@ -9,6 +9,14 @@
 // on standard error, in one line each, what does not work) and lets every
 // search preload and flush them.
 void installPermanentHash();
+// The root search's preload: fills the main table from the file and puts
+// the root move first whose result the file knows exactly from the
+// deepest search (of equal depths the best one).
+void preloadAndOrderRoot();
+// The root search's flush after each root move: writes what is pending,
+// and after the last move of an iteration also the results one ply below
+// the root that the iteration stored.
+void flushAfterRootMove();
 
 // The "Permanent hash" and "Permanent hash bounds" checks of the settings
 // list.

@@ -111,6 +111,7 @@ class PermHash : public ::testing::Test {
         temp = dir / "permtemp.bin";
         permHash.hits = 0;
         permHashEnabled = true;
+        permHashBounds = true;
         deepStoreMinDepth = 2560;
         t0 = t1 = 0;
         flags.noBook = true;
@@ -121,9 +122,9 @@ class PermHash : public ::testing::Test {
         rootHooks = RootSearchHooks{};
         permCompactThreshold = PERM_COMPACT_THRESHOLD;
         permKeepRecords = PERM_KEEP_RECORDS;
-        deepStoreMinDepth = 2560;
+        deepStoreMinDepth = DEEP_STORE_MIN_DEPTH;
         permHashEnabled = true;
-        permHashBounds = false;
+        permHashBounds = true;
         fs::remove_all(dir);
     }
     std::string open() { return openPermHash(info.c_str(), hash.c_str(), temp.c_str()); }
@@ -254,6 +255,90 @@ TEST_F(PermHash, StoresFromTenPliesAreAppendedAndPreloadedInTheSameRun) {
     EXPECT_EQ(firstSlot(indexKeyOf(b))->lock, 0x55556666u);
 }
 
+TEST_F(PermHash, DrawScoresAreKeptAsMoveHintsOnly) {
+    ASSERT_EQ(open(), "");
+    struct Case {
+        const char *what;
+        float score;
+        int terminal;
+        bool bounds;
+        std::uint8_t bound;
+    };
+    const Case cases[] = {{"draw, maybe by repetition", 0.0f, 0, true, BOUND_PRELOADED},
+                          {"stalemate", 0.0f, 1, true, BOUND_EXACT},
+                          {"any other score", 0.5f, 0, true, BOUND_EXACT},
+                          {"bounds switched off", 0.5f, 0, false, BOUND_PRELOADED}};
+    Board b{};
+    b.sideToMove = 1;
+    std::uint64_t key = 0x0000000100000010ull;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        permHashBounds = c.bounds;
+        b.mainKey = key += 0x0000000100000010ull;
+        writeHash(&b, 3000, c.score, -1.0f, 1.0f, nullptr, c.terminal);
+        flushHash();
+        const PermRecord r = records(hash).back();
+        ASSERT_EQ(r.lock, lockOf(key));
+        EXPECT_EQ(r.bound, c.bound);
+        EXPECT_EQ(r.terminal, c.bound == BOUND_PRELOADED ? 0 : c.terminal);
+
+        permHashBounds = true;
+        purgeHash();
+        preloadHash();
+        const HashEntry *e = firstSlot(r.indexKey);
+        EXPECT_EQ(e->bound, c.bound);
+        EXPECT_EQ(e->stale, c.bound == BOUND_PRELOADED ? 1u : 0u);
+    }
+}
+
+TEST_F(PermHash, ResultsOneMoveBelowTheRootWaitUntilTheirIterationIsDone) {
+    ASSERT_EQ(open(), "");
+    ASSERT_EQ(importEPD(MIDDLEGAME), 0); // the position is the root
+    Move list[MAX_MOVES];
+    Move *const end = movegen(&board, list);
+    ASSERT_GE(end - list, 3);
+    // A result of the position after root move `index`, or after that move
+    // and the reply `index` when two plies deep.
+    auto storeBelowRoot = [&](int index, int plies) {
+        const int side = board.sideToMove;
+        doMove(&board, &list[index]);
+        board.sideToMove = -side;
+        Move replies[MAX_MOVES];
+        if (plies == 2) {
+            movegen(&board, replies);
+            doMove(&board, &replies[index]);
+            board.sideToMove = side;
+        }
+        const std::uint32_t lock = lockOf(board.mainKey);
+        writeHash(&board, 3000, 0.5f, -1.0f, 1.0f, nullptr, 0);
+        if (plies == 2)
+            undoMove(&board);
+        board.sideToMove = side;
+        undoMove(&board);
+        return lock;
+    };
+    auto kept = [&](std::uint32_t lock) {
+        flushHash();
+        const std::vector<PermRecord> stored = records(hash);
+        return std::any_of(stored.begin(), stored.end(),
+                           [lock](const PermRecord &r) { return r.lock == lock; });
+    };
+
+    const std::uint32_t twoPlies = storeBelowRoot(0, 2);
+    EXPECT_TRUE(kept(twoPlies)) << "deeper results are written at once";
+    const std::uint32_t finished = storeBelowRoot(1, 1);
+    EXPECT_FALSE(kept(finished));
+    permIterationDone();
+    EXPECT_TRUE(kept(finished));
+
+    // An iteration the search left unfinished: the next search drops it.
+    const std::uint32_t unfinished = storeBelowRoot(2, 1);
+    purgeHash();
+    preloadHash();
+    permIterationDone();
+    EXPECT_FALSE(kept(unfinished));
+}
+
 TEST_F(PermHash, PartialRecordsAreCutOffAndIgnored) {
     std::vector<unsigned char> bytes = recordBytes({record(0x10, 1, 2600), record(0x20, 2, 2600)});
     bytes.insert(bytes.end(), 7, 0xee);
@@ -329,7 +414,6 @@ TEST_F(PermHash, ASecondSearchIsAnsweredByTheFirstOnesResults) {
 }
 
 TEST_F(PermHash, WithBoundsLoadedResultsEndNodesOfTheNextSearch) {
-    permHashBounds = true;
     ASSERT_EQ(open(), "");
     rootHooks.preloadHash = preloadHash;
     rootHooks.flushHash = flushHash;
@@ -340,8 +424,9 @@ TEST_F(PermHash, WithBoundsLoadedResultsEndNodesOfTheNextSearch) {
     const Move firstMove = returnMove;
     const std::vector<PermRecord> stored = records(hash);
     ASSERT_FALSE(stored.empty());
-    EXPECT_TRUE(std::all_of(stored.begin(), stored.end(),
-                            [](const PermRecord &r) { return r.bound != BOUND_PRELOADED; }));
+    EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](const PermRecord &r) {
+        return r.bound != BOUND_PRELOADED || r.score == 0;
+    }));
 
     ASSERT_EQ(importEPD(MIDDLEGAME), 0);
     searchm(5 * ONE_PLY);
@@ -423,6 +508,8 @@ TEST_F(PermHash, GarbageRecordsNeverGiveAnIllegalMove) {
         r.from = static_cast<std::uint8_t>(random() % 128);
         r.to = static_cast<std::uint8_t>(random() % 128);
         r.moveType = static_cast<std::uint8_t>(random() % 16);
+        r.bound = static_cast<std::uint8_t>(random() % 4);
+        r.terminal = static_cast<std::uint8_t>(random() % 2);
         return r;
     };
     std::vector<PermRecord> bad{garbage(board)};
