@@ -40,7 +40,7 @@ const SearchSetting SETTINGS[] = {
     {"Mobility", 0, 400, 0, 0, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
-    {"AttackScale", 0, 400, 100, 100, false},
+    {"AttackScale", 0, 400, 100, 50, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
