@@ -54,6 +54,8 @@ constexpr int LMR_LATE_MIN_DEPTH = 5 * ONE_PLY;
 
 // Static scores this far above beta end nodes of at most this depth.
 constexpr int STATIC_NULL_MAX_DEPTH = 3 * ONE_PLY;
+// Razoring looks at nodes of at most this depth.
+constexpr int RAZOR_MAX_DEPTH = 2 * ONE_PLY;
 // Scores beyond this are mates: no static shortcut near them.
 constexpr float MATE_BOUND = 100.0f;
 
@@ -178,6 +180,17 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         if (standPat - margin >= beta) {
             ++stats.staticNullCutoffs;
             return standPat - margin;
+        }
+    }
+    // Far below alpha near the horizon, only captures can save the node:
+    // when the quiescence search agrees, its verdict is the node's.
+    if (params.razor > 0 && !inCheckHere && depth <= RAZOR_MAX_DEPTH &&
+        beta - alpha <= NULL_WINDOW && std::fabs(alpha) < MATE_BOUND) {
+        const float standPat = side * (dynEval(b) + b->undoTop->move.score) + SCORE_TOMOVE;
+        const float margin = static_cast<float>(params.razor * depth) / (64.0f * ONE_PLY);
+        if (standPat + margin <= alpha) {
+            const float v = searchq(b, alpha, beta, 0);
+            if (v <= alpha) return v;
         }
     }
 

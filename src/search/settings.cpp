@@ -34,6 +34,7 @@ const SearchSetting SETTINGS[] = {
     {"QuiesceSee", 0, 1, 0, 1, true},
     {"LmrLog", 0, 400, 0, 0, false},
     {"NullDepth", 0, 64, 0, 4, false},
+    {"Razor", 0, 1024, 0, 0, false},
     {"Etc", 0, 1, 1, 1, true},
     {"TimeUse", 25, 400, 100, 200, false},
     {"TimeCare", 0, 1, 0, 1, true},
@@ -53,7 +54,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lmpMoves,     &SearchParams::futilityAlpha, &SearchParams::nullVerify,
     &SearchParams::keepIidMove,  &SearchParams::checkTest,     &SearchParams::quiesceStore,
     &SearchParams::staticNull,   &SearchParams::quiesceSee,    &SearchParams::lmrLog,
-    &SearchParams::nullDepth,    &SearchParams::etc,           &SearchParams::timeUse,
+    &SearchParams::nullDepth,    &SearchParams::razor,  &SearchParams::etc,           &SearchParams::timeUse,
     &SearchParams::timeCare,
     // Evaluation terms.
     &SearchParams::mobility, &SearchParams::rookSeventh, &SearchParams::kingZone,

@@ -35,6 +35,8 @@ struct SearchParams {
     int quiesceSee = 0;    // quiescence skips captures that lose material
     int lmrLog = 0;        // reductions grow with depth and move number, in percent of the
                            // usual logarithmic rule; 0 = the flat reduction above
+    int razor = 0;         // margin per ply (1/64 pawn) below alpha that sends a shallow node to
+                           // the quiescence search; 0 = never
     int etc = 1;           // deep nodes look for a refuting child in the table before moving
     int nullDepth = 0;     // the null move's reduction grows a ply for every this many plies
                            // of depth; 0 = fixed
@@ -69,7 +71,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 26;
+inline constexpr int SEARCH_SETTING_COUNT = 27;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).
