@@ -139,27 +139,25 @@ void walkSide(const Board *b, Squares occupied, const SideView &view, bool walk,
     }
 }
 
-// Squares of the pieces of one colour, and the squares its pawns attack.
-template <int SIDE> Squares piecesOf(const Board *b) {
-    Squares set = 0;
-    for (int type = ROOK; type <= KING; ++type) {
-        const PieceList &list = b->pieceList[SIDE * type + 6];
-        for (int k = 0; k < list.count; ++k)
-            set |= bit(bitOf(list.squares[k]));
-    }
-    return set;
-}
-
-constexpr Squares FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
-constexpr Squares RANK_2 = 0xFFull << 8, RANK_7 = 0xFFull << 48;
-
-Squares pawnsOf(const Board *b, int code) {
+// Squares of the pieces of one code.
+Squares squaresOf(const Board *b, int code) {
     Squares set = 0;
     const PieceList &list = b->pieceList[code + 6];
     for (int k = 0; k < list.count; ++k)
         set |= bit(bitOf(list.squares[k]));
     return set;
 }
+
+// Squares of all pieces of one colour.
+template <int SIDE> Squares piecesOf(const Board *b) {
+    Squares set = 0;
+    for (int type = ROOK; type <= KING; ++type)
+        set |= squaresOf(b, SIDE * type);
+    return set;
+}
+
+constexpr Squares FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+constexpr Squares RANK_2 = 0xFFull << 8, RANK_7 = 0xFFull << 48;
 
 // Activity of recent positions by their main key: the walk costs far
 // more than a look-up, and iterative deepening evaluates the same
@@ -180,8 +178,7 @@ double zoneDanger(const SideActivity &a, int scale) {
 } // namespace
 
 void setEvalParams(const EvalParams &params) {
-    if (params.mobility == evalParams.mobility && params.rookSeventh == evalParams.rookSeventh &&
-        params.kingZone == evalParams.kingZone && params.attackScale == evalParams.attackScale)
+    if (params == evalParams)
         return;
     evalParams = params;
     std::memset(activityCache, 0, sizeof activityCache);
@@ -191,7 +188,7 @@ double activityScore(const Board *b, const EvalParams &params, double middle) {
     const int whiteKing = bitOf(b->pieceList[KING + 6].squares[0]);
     const int blackKing = bitOf(b->pieceList[-KING + 6].squares[0]);
     const Squares white = piecesOf<1>(b), black = piecesOf<-1>(b);
-    const Squares whitePawns = pawnsOf(b, PAWN), blackPawns = pawnsOf(b, -PAWN);
+    const Squares whitePawns = squaresOf(b, PAWN), blackPawns = squaresOf(b, -PAWN);
     const Squares byWhitePawns = ((whitePawns & ~FILE_A) << 7) | ((whitePawns & ~FILE_H) << 9);
     const Squares byBlackPawns = ((blackPawns & ~FILE_H) >> 7) | ((blackPawns & ~FILE_A) >> 9);
     // The seventh rank counts with the enemy king behind it or enemy pawns on it.

@@ -12,6 +12,8 @@ struct EvalParams {
     int kingZone = 0;      // scale of attacks on the squares around a king in percent; 0 = none
     int attackScale = 100; // scale of the placement attack on a king in percent
 
+    bool operator==(const EvalParams &) const = default;
+
     // Whether the per-node piece activity walk has anything to compute.
     bool activity() const { return mobility != 0 || rookSeventh != 0 || kingZone != 0; }
 };

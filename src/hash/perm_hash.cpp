@@ -135,6 +135,13 @@ void writePending() {
         cutPartialRecord(hashFd);
 }
 
+// Adds one encoded record to those the next write appends.
+void queueRecord(const unsigned char *record) {
+    std::memcpy(appendBuffer + pendingRecords * PERM_RECORD_SIZE, record, PERM_RECORD_SIZE);
+    if (++pendingRecords == APPEND_BUFFER_RECORDS)
+        writePending();
+}
+
 void appendRecord(const Board *b, const HashEntry *e) {
     if (!permHashEnabled.load(std::memory_order_relaxed))
         return;
@@ -161,9 +168,9 @@ void appendRecord(const Board *b, const HashEntry *e) {
             encodePermRecord(r, heldBuffer + heldRecords++ * PERM_RECORD_SIZE);
         return;
     }
-    encodePermRecord(r, appendBuffer + pendingRecords * PERM_RECORD_SIZE);
-    if (++pendingRecords == APPEND_BUFFER_RECORDS)
-        writePending();
+    unsigned char record[PERM_RECORD_SIZE];
+    encodePermRecord(r, record);
+    queueRecord(record);
 }
 
 void saveHits() {
@@ -616,12 +623,8 @@ void flushHash() {
 }
 
 void permIterationDone() {
-    for (std::size_t i = 0; i < heldRecords; ++i) {
-        std::memcpy(appendBuffer + pendingRecords * PERM_RECORD_SIZE,
-                    heldBuffer + i * PERM_RECORD_SIZE, PERM_RECORD_SIZE);
-        if (++pendingRecords == APPEND_BUFFER_RECORDS)
-            writePending();
-    }
+    for (std::size_t i = 0; i < heldRecords; ++i)
+        queueRecord(heldBuffer + i * PERM_RECORD_SIZE);
     heldRecords = 0;
 }
 

@@ -170,25 +170,24 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const int side = b->sideToMove;
     const bool inCheckHere = inCheck(b, side) != 0;
 
-    // Near the horizon a static score far enough above beta at a
-    // null-window node is taken as the node's result.
+    // Near the horizon a null-window node may take its verdict from the
+    // static score: far enough above beta it is the node's result; far
+    // below alpha only captures can save the node, and when the quiescence
+    // search agrees, its verdict is the node's.
     const SearchParams &params = searchParams;
-    if (params.staticNull > 0 && !inCheckHere && depth <= STATIC_NULL_MAX_DEPTH &&
-        beta - alpha <= NULL_WINDOW && std::fabs(beta) < MATE_BOUND) {
+    const bool staticNull = params.staticNull > 0 && depth <= STATIC_NULL_MAX_DEPTH &&
+                            std::fabs(beta) < MATE_BOUND;
+    const bool razor =
+        params.razor > 0 && depth <= RAZOR_MAX_DEPTH && std::fabs(alpha) < MATE_BOUND;
+    if ((staticNull || razor) && !inCheckHere && beta - alpha <= NULL_WINDOW) {
         const float standPat = side * (dynEval(b) + b->undoTop->move.score) + SCORE_TOMOVE;
-        const float margin = static_cast<float>(params.staticNull * depth) / (64.0f * ONE_PLY);
-        if (standPat - margin >= beta) {
+        // Margins are given in 1/64 pawn per ply.
+        const float marginScale = static_cast<float>(depth) / (64.0f * ONE_PLY);
+        if (staticNull && standPat - params.staticNull * marginScale >= beta) {
             ++stats.staticNullCutoffs;
-            return standPat - margin;
+            return standPat - params.staticNull * marginScale;
         }
-    }
-    // Far below alpha near the horizon, only captures can save the node:
-    // when the quiescence search agrees, its verdict is the node's.
-    if (params.razor > 0 && !inCheckHere && depth <= RAZOR_MAX_DEPTH &&
-        beta - alpha <= NULL_WINDOW && std::fabs(alpha) < MATE_BOUND) {
-        const float standPat = side * (dynEval(b) + b->undoTop->move.score) + SCORE_TOMOVE;
-        const float margin = static_cast<float>(params.razor * depth) / (64.0f * ONE_PLY);
-        if (standPat + margin <= alpha) {
+        if (razor && standPat + params.razor * marginScale <= alpha) {
             const float v = searchq(b, alpha, beta, 0);
             if (v <= alpha) return v;
         }

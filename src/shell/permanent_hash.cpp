@@ -40,6 +40,10 @@ void openConfiguredFiles() {
 
 void preloadAndOrderRoot() {
     preloadHash();
+    // Without a file nothing is loaded, and making the root moves to look
+    // would only cost time.
+    if (!permHashReadable() || !permHashEnabled.load(std::memory_order_relaxed))
+        return;
     // The root move the file knows as best goes first: of the moves whose
     // resulting position holds an exact result, the one from the deepest
     // search, of equal depths the best for the side to move. That search's
