@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "movegen/attacks.h"
@@ -63,22 +66,59 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
 // Key of the captures of a quiescence list.
 void orderCaptures(const Board *b, const Move *list, const Move *end, std::int32_t *keys);
 
+// Index of the first highest key of keys[0 .. n), n >= 1. The first one
+// wins a tie: ties decide the order of equal moves.
+inline int firstHighestKey(const std::int32_t *keys, int n) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        // Highest value four lanes at a time, then the first lane that
+        // holds it.
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keys));
+        int i = 4;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keys + i));
+            const __m128i greater = _mm_cmpgt_epi32(v, high);
+            high = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, high));
+        }
+        alignas(16) std::int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), high);
+        std::int32_t top = lanes[0];
+        for (int l = 1; l < 4; l++)
+            top = lanes[l] > top ? lanes[l] : top;
+        for (; i < n; i++)
+            top = keys[i] > top ? keys[i] : top;
+        const __m128i wanted = _mm_set1_epi32(top);
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keys + j));
+            const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, wanted)));
+            if (mask != 0)
+                return j + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        while (keys[j] != top)
+            j++;
+        return j;
+    }
+#endif
+    int best = 0;
+    std::int32_t top = keys[0];
+    for (int i = 1; i < n; i++)
+        if (keys[i] > top) {
+            top = keys[i];
+            best = i;
+        }
+    return best;
+}
+
 // Brings the move with the highest key among current .. end to current.
 inline void pickBest(Move *current, Move *end, std::int32_t *keys) {
-    Move *best = current;
-    std::int32_t *bestKey = keys;
-    std::int32_t *k = keys + 1;
-    for (Move *m = current + 1; m < end; m++, k++)
-        if (*k > *bestKey) {
-            best = m;
-            bestKey = k;
-        }
-    if (best != current) {
-        const Move move = *best;
-        *best = *current;
+    const int best = firstHighestKey(keys, static_cast<int>(end - current));
+    if (best != 0) {
+        const Move move = current[best];
+        current[best] = *current;
         *current = move;
-        const std::int32_t key = *bestKey;
-        *bestKey = *keys;
+        const std::int32_t key = keys[best];
+        keys[best] = *keys;
         *keys = key;
     }
 }

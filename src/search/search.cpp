@@ -257,13 +257,21 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // 9. Enhanced transposition cutoff: a child already known to be bad
     // enough for the opponent cuts without making a move. The child key is
     // formed for plain moves only; other moves simply find nothing.
+    // All child keys come first and their buckets are fetched together:
+    // probed one by one, each probe would wait for its own cache miss.
     if (params.etc && depth >= ETC_MIN_DEPTH) {
-        for (Move *m = list; m < end; m++) {
+        std::uint64_t childKeys[MAX_MOVES];
+        for (int i = 0; i < count; i++) {
+            const Move *m = list + i;
             const std::uint64_t *pieceKeys = &hashKeys[m->piece + 6][0][0];
             const std::uint64_t childKey = key ^ pieceKeys[(m->from / 4) * 4] ^
                                            pieceKeys[(m->to / 4) * 4] ^
                                            hashKeys[pieceAt(b, m->to) + 6][m->to / 4][0];
-            const HashEntry *child = findHashEntry(childKey, -side);
+            childKeys[i] = childKey;
+            prefetchHashBucket(childKey, -side);
+        }
+        for (Move *m = list; m < end; m++) {
+            const HashEntry *child = findHashEntry(childKeys[m - list], -side);
             if (!child || !(child->depth >= depth - ONE_PLY || child->terminal)) continue;
             if (child->bound != BOUND_EXACT && child->bound != BOUND_UPPER) continue;
             float v = -hashToScore(child->score);
