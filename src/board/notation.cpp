@@ -131,6 +131,23 @@ int str2move(const char *text, Move *out, const Move *first, const Move *end) {
         }
     }
 
+    // A file letter without a piece letter names a pawn ("cxd5"), even
+    // when a piece on that file could also go to the square; only without
+    // such a pawn move is it read as any piece from that file.
+    if (pattern.pieceKind < 0 && pattern.fromFile >= 0 && pattern.fromRank < 0) {
+        MovePattern pawnMove = pattern;
+        pawnMove.pieceKind = PAWN;
+        for (const Move *m = first; m < end; m++) {
+            if (pawnMove.matches(*m)) {
+                *out = *m;
+                found++;
+            }
+        }
+        if (found == 1)
+            return 1;
+        found = 0;
+    }
+
     for (const Move *m = first; m < end; m++) {
         if (pattern.matches(*m)) {
             *out = *m;

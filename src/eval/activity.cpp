@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hash/tables.h"
+
 EvalParams evalParams;
 
 namespace {
@@ -180,6 +182,13 @@ double zoneDanger(const SideActivity &a, int scale) {
 void setEvalParams(const EvalParams &params) {
     if (params == evalParams)
         return;
+    // The pawn and piece caches hold terms built with the weights.
+    if (!(params.weights == evalParams.weights))
+        for (HashTable *t : {&pawnHash, &whiteHash, &blackHash})
+            if (t->table) {
+                std::memset(t->table, 0, t->size);
+                t->fill = 0;
+            }
     evalParams = params;
     std::memset(activityCache, 0, sizeof activityCache);
 }

@@ -13,16 +13,14 @@ namespace {
 
 // Terms in 1/64 pawn.
 constexpr int EIGHT_PAWNS_BONUS = 8;
-constexpr int REARMOST_PAWN_PENALTY = 8;           // behind both neighbours
-constexpr int REARMOST_ON_OPEN_FILE_PENALTY = 16;  // ... on a file without enemy pawns
-constexpr int BISHOP_PAIR_BONUS = 16;
-constexpr int SHELTER_PAWN_STEP = 10;     // per shelter point while castling is possible
-constexpr int SHELTER_BASE = -60;         // uncastled king without castling rights
-constexpr int NO_OWN_PAWN_ON_FILE = -40;
-constexpr int NO_ENEMY_PAWN_ON_FILE = -20;
-constexpr int ROOK_SHUT_IN = -32;
-constexpr int SHIELD_PAWN_NEAR = 40; // on the second rank
-constexpr int SHIELD_PAWN_FAR = 20;  // on the third rank
+// The pawn-structure, bishop-pair and shelter weights are evalParams.weights:
+// rearmost (a pawn behind both neighbours), rearmostOpen (... on a file
+// without enemy pawns), shelterStep (per shelter point while castling is
+// possible), shelterBase (uncastled king without castling rights),
+// shieldNear and shieldFar (pawns on the second and third rank).
+
+// A pawn table entry scaled by a weight in percent.
+int scaled(std::int32_t entry, int percent) { return entry * percent / 100; }
 // Attack against a king with an even shelter counts ATTACK_SCALE /
 // ATTACK_DIVISOR (1.25) times; a weak shelter raises the factor.
 constexpr long double ATTACK_SCALE = 300;
@@ -59,6 +57,7 @@ void summarise(const Board *b, PawnFiles *p) {
 }
 
 int pawnScore(const Board *b, const PawnFiles &p) {
+    const EvalWeights &w = evalParams.weights;
     const int whiteKing = b->pieceList[KING + 6].squares[0];
     const int blackKing = b->pieceList[-KING + 6].squares[0];
     const int wkFile = fileOf(whiteKing) + 1, wkRank = rankOf(whiteKing);
@@ -67,38 +66,38 @@ int pawnScore(const Board *b, const PawnFiles &p) {
     int lastWhitePassed = NO_PASSED_FILE, lastBlackPassed = NO_PASSED_FILE;
     for (int f = 1; f <= 8; ++f) {
         if (p.wcount[f] > 0) {
-            score += doublepawn[std::min(p.wcount[f], 7)];
+            score += scaled(doublepawn[std::min(p.wcount[f], 7)], w.doubled);
             if (p.wlow[f] < p.wlow[f - 1] && p.wlow[f] < p.wlow[f + 1])
-                score -= p.bcount[f] == 0 ? REARMOST_ON_OPEN_FILE_PENALTY : REARMOST_PAWN_PENALTY;
+                score -= p.bcount[f] == 0 ? w.rearmostOpen : w.rearmost;
             if (p.bhigh[f - 1] <= p.whigh[f] && p.bhigh[f] < p.whigh[f] &&
                 p.bhigh[f + 1] <= p.whigh[f]) {
                 const int l = 7 - p.whigh[f];
-                score += passedPawn[l];
-                if (f == lastWhitePassed + 1) score += connectedPPawn[l];
+                score += scaled(passedPawn[l], w.passed);
+                if (f == lastWhitePassed + 1) score += scaled(connectedPPawn[l], w.connected);
                 lastWhitePassed = f;
-                if (std::abs(wkFile - f) <= 1 && wkRank >= p.whigh[f]) score += supportedPPawn[l];
+                if (std::abs(wkFile - f) <= 1 && wkRank >= p.whigh[f]) score += scaled(supportedPPawn[l], w.supported);
             } else if (p.bhigh[f] < p.whigh[f]) {
                 const int sentries = (p.whigh[f] < p.bhigh[f - 1]) + (p.whigh[f] < p.bhigh[f + 1]);
                 const int helpers = (p.wlow[f - 1] < p.bhigh[f - 1] - 1) +
                                     (p.wlow[f + 1] < p.bhigh[f + 1] - 1);
-                if (sentries <= helpers) score += possiblePPawn[p.whigh[f]];
+                if (sentries <= helpers) score += scaled(possiblePPawn[p.whigh[f]], w.candidate);
             }
         }
         if (p.bcount[f] > 0) {
-            score -= doublepawn[std::min(p.bcount[f], 7)];
+            score -= scaled(doublepawn[std::min(p.bcount[f], 7)], w.doubled);
             if (p.bhigh[f] > p.bhigh[f - 1] && p.bhigh[f] > p.bhigh[f + 1])
-                score += p.wcount[f] == 0 ? REARMOST_ON_OPEN_FILE_PENALTY : REARMOST_PAWN_PENALTY;
+                score += p.wcount[f] == 0 ? w.rearmostOpen : w.rearmost;
             if (p.blow[f] <= p.wlow[f - 1] && p.blow[f] < p.wlow[f] && p.blow[f] <= p.wlow[f + 1]) {
                 const int l = p.blow[f];
-                score -= passedPawn[l];
-                if (f == lastBlackPassed + 1) score -= connectedPPawn[l];
+                score -= scaled(passedPawn[l], w.passed);
+                if (f == lastBlackPassed + 1) score -= scaled(connectedPPawn[l], w.connected);
                 lastBlackPassed = f;
-                if (std::abs(bkFile - f) <= 1 && bkRank <= l) score -= supportedPPawn[l];
+                if (std::abs(bkFile - f) <= 1 && bkRank <= l) score -= scaled(supportedPPawn[l], w.supported);
             } else if (p.blow[f] < p.wlow[f]) {
                 const int sentries = (p.wlow[f - 1] < p.blow[f]) + (p.wlow[f + 1] < p.blow[f]);
                 const int helpers = (p.wlow[f - 1] - 1 < p.bhigh[f - 1]) +
                                     (p.wlow[f + 1] - 1 < p.bhigh[f + 1]);
-                if (sentries <= helpers) score -= possiblePPawn[p.blow[f]];
+                if (sentries <= helpers) score -= scaled(possiblePPawn[p.blow[f]], w.candidate);
             }
         }
     }
@@ -114,6 +113,7 @@ bool holds(const Board *b, int rank, int file, int code) {
 // Shelter of the king of `side` (+1 white, -1 black) in its own view:
 // `home` and `front` are the ranks of its second and third rows.
 int shelter(const Board *b, const PawnFiles &p, int side) {
+    const EvalWeights &w = evalParams.weights;
     const int pawn = side * PAWN, rook = side * ROOK;
     const int home = side > 0 ? 1 : 6, front = side > 0 ? 2 : 5, back = side > 0 ? 0 : 7;
     const std::uint32_t shortRight = side > 0 ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
@@ -128,29 +128,29 @@ int shelter(const Board *b, const PawnFiles &p, int side) {
     if (b->castleFlags & (shortRight | longRight)) {
         const int kingSide = shield(5, 2, 1), queenSide = shield(0, 2, 1);
         if (kingSide >= queenSide && (b->castleFlags & shortRight))
-            return SHELTER_PAWN_STEP * (kingSide - 6);
-        return SHELTER_PAWN_STEP * (queenSide - 6);
+            return w.shelterStep * (kingSide - 6);
+        return w.shelterStep * (queenSide - 6);
     }
 
     const int king = b->pieceList[side * KING + 6].squares[0];
     const int kf = fileOf(king), kr = rankOf(king);
     const int *ownCount = side > 0 ? p.wcount : p.bcount;
     const int *enemyCount = side > 0 ? p.bcount : p.wcount;
-    int s = SHELTER_BASE;
-    if (ownCount[kf + 1] == 0) s += NO_OWN_PAWN_ON_FILE;
-    if (enemyCount[kf + 1] == 0) s += NO_ENEMY_PAWN_ON_FILE;
+    int s = w.shelterBase;
+    if (ownCount[kf + 1] == 0) s += w.noOwnPawn;
+    if (enemyCount[kf + 1] == 0) s += w.noEnemyPawn;
     if (kr == back) {
         auto shutIn = [&](int rookFile) {
             return holds(b, back, rookFile, rook) && ownCount[rookFile + 1] > 0;
         };
         const bool trapped = (kf == 6 && shutIn(7)) || (kf == 5 && (shutIn(7) || shutIn(6))) ||
                              (kf == 1 && shutIn(0)) || (kf == 2 && (shutIn(0) || shutIn(1)));
-        if (trapped) s += ROOK_SHUT_IN;
+        if (trapped) s += w.rookShutIn;
     }
     if (kf <= 2)
-        s += shield(0, SHIELD_PAWN_NEAR, SHIELD_PAWN_FAR);
+        s += shield(0, w.shieldNear, w.shieldFar);
     else if (kf >= 5)
-        s += shield(5, SHIELD_PAWN_NEAR, SHIELD_PAWN_FAR);
+        s += shield(5, w.shieldNear, w.shieldFar);
     return s;
 }
 
@@ -199,7 +199,7 @@ const PieceHashEntry &pieceEntry(const Board *b, HashTable &t, std::uint64_t key
     ++t.stores;
     e.lock = lock;
     e.bishopPair = static_cast<std::int16_t>(
-        b->pieceList[side * BISHOP + 6].count >= 2 ? side * BISHOP_PAIR_BONUS : 0);
+        b->pieceList[side * BISHOP + 6].count >= 2 ? side * evalParams.weights.bishopPair : 0);
     e.attack = static_cast<std::int16_t>(side * attstr[attackSum(b, side)]);
     return e;
 }

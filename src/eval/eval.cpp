@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "eval/eval_params.h"
 #include "eval/eval_tables.h"
 
 namespace {
@@ -18,15 +19,23 @@ namespace {
 // Material units by piece type 0 .. 6 (rook, bishop, queen, knight, pawn, king).
 constexpr int matlist[7] = {0, 5, 3, 9, 3, 1, 0};
 
-// Base values in pawns by piece type.
-constexpr long double BASE_VALUE[7] = {0.0L, 5.0L, 3.0L, 9.0L, 2.75L, 0.875L, 0.0L};
 constexpr long double PLACEMENT_SCALE = 1.0L / 64; // source tables are in 1/64 pawn
 
-constexpr float ROOK_FILE_BONUS = 0.25f;     // open files, passed pawns (R)
-constexpr float KNIGHT_OUTPOST_BONUS = 0.125f; // outposts, blockade (N)
-constexpr float BISHOP_COLOUR_PENALTY = 1.0f / 32; // pawn on the lone bishop's colour
-constexpr float DEVELOPMENT_UNIT = 0.125f;   // A = this * middle-game weight
-constexpr float TRADE_STEP = 0.125f;         // D per material unit of advantage
+// Weights in 1/64 pawn as pawns; exact, since 64 is a power of two.
+float pawns(int sixtyFourths) { return static_cast<float>(sixtyFourths) / 64; }
+
+// Base values in pawns by piece type.
+long double baseValue(int type) {
+    const EvalWeights &w = evalParams.weights;
+    const int values[7] = {0, w.rookValue, w.bishopValue, w.queenValue, w.knightValue,
+                           w.pawnValue, 0};
+    return static_cast<long double>(values[type]) / 64;
+}
+
+// A placement table entry scaled by a weight in percent (the entries are
+// small whole numbers, so 100 percent gives the entry back exactly).
+float scaled(float entry, int percent) { return entry * static_cast<float>(percent) / 100; }
+
 constexpr float TRADE_LIMIT = 0.25f;
 constexpr float KING_TABLE_SCALE = 1.0f / 128; // pawnless king tables
 
@@ -56,25 +65,32 @@ bool isPawnOf(const Board *b, int code, int rank, int file) {
 int centreDistance(int rank, int file) { return std::abs(7 - 2 * file) + std::abs(7 - 2 * rank); }
 
 void baseValues(Board *b, float m, float e) {
+    const EvalWeights &w = evalParams.weights;
     const long double mw = m, ew = e;
     const float(*const pieceTables[5])[8] = {nullptr, rook1, bishop1, queen1, knight1};
+    long double base[7];
+    for (int t = ROOK; t <= PAWN; ++t) base[t] = baseValue(t);
+    auto piece = [&](int t, int r, int f) { return scaled(pieceTables[t][r][f], w.pieceTable); };
+    auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], w.kingMiddle); };
+    auto kingEnd = [&](int r, int f) { return scaled(king2[r][f], w.kingEnd); };
+    auto pawnMiddle = [&](int r, int f) { return scaled(pawn1[r][f], w.pawnMiddle); };
+    auto pawnEnd = [&](int r, int f) { return scaled(pawn2[r][f], w.pawnEnd); };
     for (int r = 0; r < 8; ++r)
         for (int f = 0; f < 8; ++f) {
             for (int t = ROOK; t <= KNIGHT; ++t) {
-                const auto table = pieceTables[t];
                 value(b, t, r, f) =
-                    static_cast<float>(BASE_VALUE[t] + PLACEMENT_SCALE * table[r][f] * (mw + ew));
+                    static_cast<float>(base[t] + PLACEMENT_SCALE * piece(t, r, f) * (mw + ew));
                 value(b, -t, r, f) =
-                    static_cast<float>(-BASE_VALUE[t] - PLACEMENT_SCALE * table[7 - r][f] * (mw + ew));
+                    static_cast<float>(-base[t] - PLACEMENT_SCALE * piece(t, 7 - r, f) * (mw + ew));
             }
             value(b, KING, r, f) =
-                static_cast<float>(PLACEMENT_SCALE * (mw * king1[r][f] + ew * king2[r][f]));
-            value(b, -KING, r, f) =
-                static_cast<float>(-PLACEMENT_SCALE * (mw * king1[7 - r][f] + ew * king2[7 - r][f]));
+                static_cast<float>(PLACEMENT_SCALE * (mw * kingMiddle(r, f) + ew * kingEnd(r, f)));
+            value(b, -KING, r, f) = static_cast<float>(
+                -PLACEMENT_SCALE * (mw * kingMiddle(7 - r, f) + ew * kingEnd(7 - r, f)));
             value(b, PAWN, r, f) = static_cast<float>(
-                BASE_VALUE[PAWN] + PLACEMENT_SCALE * (mw * pawn1[r][f] + ew * pawn2[r][f]));
+                base[PAWN] + PLACEMENT_SCALE * (mw * pawnMiddle(r, f) + ew * pawnEnd(r, f)));
             value(b, -PAWN, r, f) = static_cast<float>(
-                -BASE_VALUE[PAWN] - PLACEMENT_SCALE * (mw * pawn1[7 - r][f] + ew * pawn2[7 - r][f]));
+                -base[PAWN] - PLACEMENT_SCALE * (mw * pawnMiddle(7 - r, f) + ew * pawnEnd(7 - r, f)));
         }
 }
 
@@ -182,7 +198,7 @@ PawnFiles pawnFiles(const Board *b) {
 
 void pawnStructure(Board *b) {
     const PawnFiles p = pawnFiles(b);
-    const float R = ROOK_FILE_BONUS, N = KNIGHT_OUTPOST_BONUS;
+    const float R = pawns(evalParams.weights.rookFile), N = pawns(evalParams.weights.outpost);
     for (int fi = 1; fi <= 8; ++fi) {
         const int f = fi - 1; // board file of numbered file fi
 
@@ -247,6 +263,7 @@ void pawnStructure(Board *b) {
 // Pawns on the squares of a lone bishop's colour are worth less to either
 // side: the own ones block it, the enemy ones are its targets.
 void loneBishopColour(Board *b) {
+    const float penalty = pawns(evalParams.weights.bishopColour);
     for (int side : {-1, 1}) {
         const PieceList &bishops = b->pieceList[side * BISHOP + 6];
         if (bishops.count != 1) continue;
@@ -254,8 +271,8 @@ void loneBishopColour(Board *b) {
         for (int r = 0; r < 8; ++r)
             for (int f = 0; f < 8; ++f)
                 if (((r + f) & 1) == parity) {
-                    value(b, PAWN, r, f) -= BISHOP_COLOUR_PENALTY;
-                    value(b, -PAWN, r, f) += BISHOP_COLOUR_PENALTY;
+                    value(b, PAWN, r, f) -= penalty;
+                    value(b, -PAWN, r, f) += penalty;
                 }
     }
 }
@@ -297,8 +314,9 @@ void attackRay(Board *b, int side, int rank, int file, int rankStep, int fileSte
     }
 }
 
-// King attack and pawn storm against the king of colour -side.
-void kingAttack(Board *b, int side, float A) {
+// King attack (unit A) and pawn storm (unit S) against the king of colour
+// -side.
+void kingAttack(Board *b, int side, float A, float S) {
     const int king = b->pieceList[-side * KING + 6].squares[0];
     const int kr = rankOf(king), kf = fileOf(king);
     const int t = -side; // rank step from the king towards the attacker
@@ -311,7 +329,7 @@ void kingAttack(Board *b, int side, float A) {
         attackRay(b, side, kr + t, z - 1, t, -1, A, BISHOP);
     }
     // Pawn storm: the attacker's 4th to 7th ranks on the zone files.
-    const float storm[4] = {A, 2 * A, 2 * A, 4 * A};
+    const float storm[4] = {S, 2 * S, 2 * S, 4 * S};
     for (int z = F - 1; z <= F + 1; ++z)
         for (int k = 0; k < 4; ++k) {
             const int r = side > 0 ? 3 + k : 4 - k;
@@ -321,8 +339,8 @@ void kingAttack(Board *b, int side, float A) {
 
 void tradeIncentive(Board *b, int whiteUnits, int blackUnits) {
     if (whiteUnits == blackUnits) return;
-    const float D =
-        std::clamp((whiteUnits - blackUnits) * TRADE_STEP, -TRADE_LIMIT, TRADE_LIMIT);
+    const float D = std::clamp((whiteUnits - blackUnits) * pawns(evalParams.weights.tradeStep),
+                               -TRADE_LIMIT, TRADE_LIMIT);
     for (int c = -KNIGHT; c <= KNIGHT; ++c) {
         if (c == 0) continue;
         for (int r = 0; r < 8; ++r)
@@ -385,7 +403,9 @@ void eval(Board *b) {
 
     const int phase = std::clamp(b->nonPawnMaterial, 0, 255);
     const float m = mwght[phase], e = ewght[phase];
-    const float A = DEVELOPMENT_UNIT * m;
+    const EvalWeights &w = evalParams.weights;
+    const float A = pawns(w.development) * m;
+    const float rays = pawns(w.kingRay) * m, storm = pawns(w.storm) * m;
     baseValues(b, m, e);
 
     if (!present[PAWN]) {
@@ -396,8 +416,8 @@ void eval(Board *b) {
         pawnStructure(b);
         loneBishopColour(b);
         development(b, A);
-        kingAttack(b, 1, A);
-        kingAttack(b, -1, A);
+        kingAttack(b, 1, rays, storm);
+        kingAttack(b, -1, rays, storm);
     }
 
     tradeIncentive(b, whiteUnits, blackUnits);

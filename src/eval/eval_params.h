@@ -1,4 +1,5 @@
-// Evaluation terms beyond the standard ones, each with a neutral value.
+// Evaluation terms beyond the standard ones, each with a neutral value,
+// and the weights of the standard terms.
 //
 // With every field at its neutral value the evaluation is the standard
 // one, score for score. The search copies the requested settings into
@@ -6,11 +7,62 @@
 // evaluation runs.
 #pragma once
 
+// Weights of the standard evaluation terms. The defaults are the standard
+// values, in the units the terms are built in (1/64 pawn, or percent of a
+// standard table), so that the default weights give the standard scores
+// bit for bit.
+struct EvalWeights {
+    // Material, 1/64 pawn.
+    int pawnValue = 56;
+    int knightValue = 176;
+    int bishopValue = 192;
+    int rookValue = 320;
+    int queenValue = 576;
+    // Placement tables, percent.
+    int pieceTable = 100; // rook, bishop, queen and knight tables
+    int pawnMiddle = 100;
+    int pawnEnd = 100;
+    int kingMiddle = 100;
+    int kingEnd = 100;
+    // Square-table terms built from the root position, 1/64 pawn (the
+    // development, king-ray and storm units count in the middle game only).
+    int rookFile = 16;    // open and half-open files, behind passed pawns
+    int outpost = 8;      // knight outposts, blockade of passed pawns
+    int bishopColour = 2; // own and enemy pawns on a lone bishop's colour
+    int development = 8;
+    int kingRay = 8; // pieces on lines towards the enemy king
+    int storm = 8;   // pawns advancing on the enemy king
+    int tradeStep = 8;
+    // Pawn structure per node, percent of the standard tables.
+    int passed = 100;
+    int connected = 100;
+    int supported = 100;
+    int candidate = 100;
+    int doubled = 100;
+    // Pawn structure, bishop pair and king shelter per node, 1/64 pawn.
+    int rearmost = 8;
+    int rearmostOpen = 16;
+    int bishopPair = 16;
+    int shelterStep = 10;
+    int shelterBase = -60;
+    int noOwnPawn = -40;
+    int noEnemyPawn = -20;
+    int rookShutIn = -32;
+    int shieldNear = 40;
+    int shieldFar = 20;
+
+    bool operator==(const EvalWeights &) const = default;
+};
+
+// The weights fitted to game results, chosen by the EvalWeights setting.
+extern const EvalWeights FITTED_EVAL_WEIGHTS;
+
 struct EvalParams {
     int mobility = 0;      // scale of the piece mobility term in percent; 0 = none
     int rookSeventh = 0;   // rook on the seventh rank (queen half), 1/64 pawn; 0 = none
     int kingZone = 0;      // scale of attacks on the squares around a king in percent; 0 = none
     int attackScale = 100; // scale of the placement attack on a king in percent
+    EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;
 

@@ -42,6 +42,7 @@ const SearchSetting SETTINGS[] = {
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
+    {"EvalWeights", 0, 1, 0, 0, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -76,6 +77,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::rookSeventh,
     &SearchParams::kingZone,
     &SearchParams::attackScale,
+    &SearchParams::evalWeights,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -139,6 +141,8 @@ void activateSettings() {
     terms.rookSeventh = searchParams.rookSeventh;
     terms.kingZone = searchParams.kingZone;
     terms.attackScale = searchParams.attackScale;
+    if (searchParams.evalWeights)
+        terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);
 }
 

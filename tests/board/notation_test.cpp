@@ -11,13 +11,14 @@
 namespace {
 
 // A white move list as the generator would write it for a position with
-// knights on b1 and f3, a pawn on b2 that can take on c3, a bishop that
+// knights on b1, e3 and f3, a pawn on b2 that can take on c3, a bishop that
 // can reach c3, a pawn on e7 before a black rook on d8, and short castling.
 std::vector<Move> sampleList() {
     return {
         makeMove(KNIGHT, "b1", "d2", MOVE_NORMAL),
         makeMove(KNIGHT, "f3", "d2", MOVE_NORMAL),
         makeMove(KNIGHT, "f3", "d4", MOVE_NORMAL),
+        makeMove(KNIGHT, "e3", "d5", MOVE_NORMAL),
         makeMove(BISHOP, "a5", "c3", MOVE_NORMAL),
         makeMove(ROOK, "e1", "e2", MOVE_NORMAL),
         makeMove(ROOK, "a2", "e2", MOVE_NORMAL),
@@ -58,7 +59,8 @@ const ReadCase readCases[] = {
     {"Re2", 0, nullptr, nullptr, 0},
     {"h4", 1, "h2", "h4", MOVE_DOUBLE_STEP},
     {"h2h4!?", 1, "h2", "h4", MOVE_DOUBLE_STEP},
-    {"exd5", 1, "e4", "d5", MOVE_NORMAL},
+    {"exd5", 1, "e4", "d5", MOVE_NORMAL}, // the pawn, though the e3 knight goes there too
+    {"Ned5", 1, "e3", "d5", MOVE_NORMAL},
     {"ed5+", 1, "e4", "d5", MOVE_NORMAL},
     {"bxc3", 1, "b2", "c3", MOVE_NORMAL}, // the pawn before the bishop
     {"bc3", 1, "b2", "c3", MOVE_NORMAL},

@@ -1,0 +1,416 @@
+// Fits the weights of the evaluation terms to the results of games.
+//
+//   kelvo-tune extract OUT GAMES.pgn ...
+//   kelvo-tune fit POSITIONS [-j JOBS] [NAME=VALUE ...]
+//
+// extract replays the games and writes one quiet position a line, with
+// the game's result from white's view (1, 0.5 or 0): positions with the
+// side to move in check, or where the move played or the move before was
+// a capture or a promotion, are left out, and so is every position seen
+// before.
+//
+// fit minimises the mean squared difference between the results and the
+// expectancy 1 / (1 + 10^(-K s / 4)) of the static score s in pawns, each
+// position evaluated as the root of a search would be. K is fitted to the
+// starting weights first (NAME=VALUE sets one of them), then held. Every
+// weight is moved a step up and down, the trials run in JOBS processes at
+// once; the moves that lower the error are kept, and the steps are halved
+// when none does. The weights are printed as they improve.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "control/input_move.h"
+#include "eval/activity.h"
+#include "eval/dyn_eval.h"
+#include "eval/eval.h"
+#include "eval/eval_tables.h"
+#include "hash/keys.h"
+#include "hash/tables.h"
+#include "movegen/attacks.h"
+#include "search/search.h"
+
+namespace {
+
+struct Weight {
+    const char *name;
+    int EvalWeights::*field;
+    int step; // first step of the search
+};
+
+const Weight WEIGHTS[] = {
+    {"pawnValue", &EvalWeights::pawnValue, 4},
+    {"knightValue", &EvalWeights::knightValue, 8},
+    {"bishopValue", &EvalWeights::bishopValue, 8},
+    {"rookValue", &EvalWeights::rookValue, 12},
+    {"queenValue", &EvalWeights::queenValue, 24},
+    {"pieceTable", &EvalWeights::pieceTable, 20},
+    {"pawnMiddle", &EvalWeights::pawnMiddle, 20},
+    {"pawnEnd", &EvalWeights::pawnEnd, 20},
+    {"kingMiddle", &EvalWeights::kingMiddle, 20},
+    {"kingEnd", &EvalWeights::kingEnd, 20},
+    {"rookFile", &EvalWeights::rookFile, 4},
+    {"outpost", &EvalWeights::outpost, 4},
+    {"bishopColour", &EvalWeights::bishopColour, 2},
+    {"development", &EvalWeights::development, 4},
+    {"kingRay", &EvalWeights::kingRay, 4},
+    {"storm", &EvalWeights::storm, 4},
+    {"tradeStep", &EvalWeights::tradeStep, 4},
+    {"passed", &EvalWeights::passed, 20},
+    {"connected", &EvalWeights::connected, 20},
+    {"supported", &EvalWeights::supported, 20},
+    {"candidate", &EvalWeights::candidate, 20},
+    {"doubled", &EvalWeights::doubled, 20},
+    {"rearmost", &EvalWeights::rearmost, 4},
+    {"rearmostOpen", &EvalWeights::rearmostOpen, 4},
+    {"bishopPair", &EvalWeights::bishopPair, 8},
+    {"shelterStep", &EvalWeights::shelterStep, 4},
+    {"shelterBase", &EvalWeights::shelterBase, 12},
+    {"noOwnPawn", &EvalWeights::noOwnPawn, 12},
+    {"noEnemyPawn", &EvalWeights::noEnemyPawn, 12},
+    {"rookShutIn", &EvalWeights::rookShutIn, 12},
+    {"shieldNear", &EvalWeights::shieldNear, 8},
+    {"shieldFar", &EvalWeights::shieldFar, 8},
+};
+constexpr int WEIGHT_COUNT = sizeof WEIGHTS / sizeof WEIGHTS[0];
+
+// Terms of EvalParams outside the weights that a fit may also move.
+struct Term {
+    const char *name;
+    int EvalParams::*field;
+    int step;
+};
+const Term TERMS[] = {
+    {"attackScale", &EvalParams::attackScale, 20},
+    {"rookSeventh", &EvalParams::rookSeventh, 4},
+    {"mobility", &EvalParams::mobility, 20},
+    {"kingZone", &EvalParams::kingZone, 20},
+};
+constexpr int TERM_COUNT = sizeof TERMS / sizeof TERMS[0];
+
+struct Sample {
+    std::string fen;
+    double result;
+};
+
+// ---- extract -------------------------------------------------------------
+
+double resultValue(const std::string &text) {
+    if (text == "1-0") return 1;
+    if (text == "0-1") return 0;
+    if (text == "1/2-1/2") return 0.5;
+    return -1;
+}
+
+std::string headerValue(const std::string &line) {
+    const std::size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close <= open) return "";
+    return line.substr(open + 1, close - open - 1);
+}
+
+struct Game {
+    std::string fen;
+    double result = -1;
+    std::vector<std::string> moves;
+};
+
+// Reads the games of a PGN text: headers, then the move text with its
+// comments, move numbers and annotation marks dropped.
+std::vector<Game> readGames(std::istream &in) {
+    std::vector<Game> games;
+    Game game;
+    bool inMoves = false, inComment = false;
+    std::string line;
+    auto finish = [&] {
+        if (!game.moves.empty() && game.result >= 0) games.push_back(game);
+        game = Game{};
+        inMoves = false;
+    };
+    while (std::getline(in, line)) {
+        if (!inComment && !line.empty() && line[0] == '[') {
+            if (inMoves) finish();
+            if (line.rfind("[FEN ", 0) == 0) game.fen = headerValue(line);
+            if (line.rfind("[Result ", 0) == 0) game.result = resultValue(headerValue(line));
+            continue;
+        }
+        std::string word;
+        for (std::size_t i = 0; i <= line.size(); i++) {
+            const char c = i < line.size() ? line[i] : ' ';
+            if (inComment) {
+                if (c == '}') inComment = false;
+                continue;
+            }
+            if (c == '{') {
+                inComment = true;
+                continue;
+            }
+            if (c != ' ' && c != '\t' && c != '\r') {
+                word += c;
+                continue;
+            }
+            if (word.empty()) continue;
+            inMoves = true;
+            std::size_t dot = word.find_last_of('.');
+            if (dot != std::string::npos) word = word.substr(dot + 1);
+            if (!word.empty() && word[0] != '$' && resultValue(word) < 0 && word != "*")
+                game.moves.push_back(word);
+            word.clear();
+        }
+    }
+    finish();
+    return games;
+}
+
+int extract(int argc, char **argv) {
+    if (argc < 4) return 2;
+    std::ofstream out(argv[2]);
+    std::set<std::string> seen;
+    long games = 0, kept = 0, broken = 0;
+    for (int a = 3; a < argc; a++) {
+        std::ifstream in(argv[a]);
+        for (const Game &g : readGames(in)) {
+            if (importEPD(g.fen.empty() ? INITIAL_POSITION : g.fen.c_str()) != 0) {
+                broken++;
+                continue;
+            }
+            games++;
+            bool lastWasCapture = false;
+            for (const std::string &text : g.moves) {
+                refreshMoveList();
+                Move m;
+                if (!findTypedMove(text.c_str(), &m)) {
+                    if (std::getenv("TUNE_DEBUG")) std::fprintf(stderr, "bad move %s\n", text.c_str());
+                    broken++;
+                    break;
+                }
+                const bool noisy = m.isCapture || (m.type >= MOVE_PROMOTE_QUEEN && m.type <= MOVE_PROMOTE_BISHOP) ||
+                                   m.type == MOVE_PROMOTE_ROOK;
+                if (!noisy && !lastWasCapture && !inCheck(&board, board.sideToMove)) {
+                    char epd[EPD_BUFFER_SIZE];
+                    convert2EPD(&board, epd);
+                    if (seen.insert(epd).second) {
+                        out << epd << '|' << g.result << '\n';
+                        kept++;
+                    }
+                }
+                lastWasCapture = m.isCapture;
+                if (!roomForGameMove()) break;
+                makeGameMove(m);
+            }
+        }
+    }
+    std::fprintf(stderr, "%ld games, %ld positions, %ld games broken off\n", games, kept, broken);
+    return 0;
+}
+
+// ---- fit -----------------------------------------------------------------
+
+std::vector<Sample> samples;
+
+// Static score in pawns from white's view, the position set up as a root.
+double staticScore(const Sample &s) {
+    importEPD(s.fen.c_str());
+    eval(&board);
+    const int side = board.sideToMove;
+    return board.undoTop->move.score + dynEval(&board) + side * SCORE_TOMOVE;
+}
+
+double expectancy(double score, double k) { return 1 / (1 + std::pow(10.0, -k * score / 4)); }
+
+double error(const EvalParams &params, double k) {
+    setEvalParams(params);
+    double sum = 0;
+    for (const Sample &s : samples) {
+        const double d = s.result - expectancy(staticScore(s), k);
+        sum += d * d;
+    }
+    return sum / static_cast<double>(samples.size());
+}
+
+// Errors of many parameter sets, computed in up to `jobs` processes.
+std::vector<double> errors(const std::vector<EvalParams> &sets, double k, int jobs) {
+    std::vector<double> result(sets.size(), 1e9);
+    std::size_t next = 0;
+    while (next < sets.size()) {
+        std::vector<std::pair<pid_t, int>> running;
+        std::vector<std::size_t> index;
+        for (int j = 0; j < jobs && next < sets.size(); j++, next++) {
+            int fds[2];
+            if (pipe(fds) != 0) std::exit(1);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                const double e = error(sets[next], k);
+                if (write(fds[1], &e, sizeof e) != sizeof e) _exit(1);
+                _exit(0);
+            }
+            close(fds[1]);
+            running.push_back({pid, fds[0]});
+            index.push_back(next);
+        }
+        for (std::size_t r = 0; r < running.size(); r++) {
+            double e = 1e9;
+            if (read(running[r].second, &e, sizeof e) != sizeof e) e = 1e9;
+            close(running[r].second);
+            waitpid(running[r].first, nullptr, 0);
+            result[index[r]] = e;
+        }
+    }
+    return result;
+}
+
+void print(const EvalParams &p, double e) {
+    std::printf("error %.7f\n", e);
+    for (const Weight &w : WEIGHTS) std::printf("  %s=%d", w.name, p.weights.*w.field);
+    for (const Term &t : TERMS) std::printf("  %s=%d", t.name, p.*t.field);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+bool setByName(EvalParams *p, const std::string &name, int value) {
+    for (const Weight &w : WEIGHTS)
+        if (name == w.name) {
+            p->weights.*w.field = value;
+            return true;
+        }
+    for (const Term &t : TERMS)
+        if (name == t.name) {
+            p->*t.field = value;
+            return true;
+        }
+    return false;
+}
+
+int fit(int argc, char **argv) {
+    if (argc < 3) return 2;
+    std::ifstream in(argv[2]);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos) continue;
+        samples.push_back({line.substr(0, bar), std::atof(line.c_str() + bar + 1)});
+    }
+    int jobs = 8;
+    EvalParams params;
+    // Terms outside the weights move only when named on the command line.
+    bool termFree[TERM_COUNT] = {};
+    for (int a = 3; a < argc; a++) {
+        const std::string word = argv[a];
+        if (word == "-j" && a + 1 < argc) {
+            jobs = std::atoi(argv[++a]);
+            continue;
+        }
+        const std::size_t eq = word.find('=');
+        if (eq == std::string::npos || !setByName(&params, word.substr(0, eq),
+                                                  std::atoi(word.c_str() + eq + 1))) {
+            std::fprintf(stderr, "kelvo-tune: unknown weight %s\n", word.c_str());
+            return 2;
+        }
+        for (int t = 0; t < TERM_COUNT; t++)
+            if (word.substr(0, eq) == TERMS[t].name) termFree[t] = true;
+    }
+    std::fprintf(stderr, "%zu positions\n", samples.size());
+
+    // K by golden-section search on the starting weights.
+    double lo = 0.2, hi = 3.0;
+    for (int i = 0; i < 30; i++) {
+        const double a = hi - (hi - lo) * 0.618, b = lo + (hi - lo) * 0.618;
+        if (error(params, a) < error(params, b))
+            hi = b;
+        else
+            lo = a;
+    }
+    const double k = (lo + hi) / 2;
+    std::printf("K %.4f\n", k);
+    double best = error(params, k);
+    print(params, best);
+
+    struct Knob {
+        const char *name;
+        int *(*at)(EvalParams *, int);
+        int index;
+        int step;
+    };
+    std::vector<Knob> knobs;
+    for (int i = 0; i < WEIGHT_COUNT; i++)
+        knobs.push_back({WEIGHTS[i].name,
+                         [](EvalParams *p, int i) { return &(p->weights.*WEIGHTS[i].field); }, i,
+                         WEIGHTS[i].step});
+    for (int t = 0; t < TERM_COUNT; t++)
+        if (termFree[t])
+            knobs.push_back(
+                {TERMS[t].name, [](EvalParams *p, int i) { return &(p->*TERMS[i].field); }, t,
+                 TERMS[t].step});
+
+    for (int round = 0; round < 200; round++) {
+        std::vector<EvalParams> trials;
+        for (const Knob &n : knobs)
+            for (int sign : {1, -1}) {
+                EvalParams p = params;
+                *n.at(&p, n.index) += sign * n.step;
+                trials.push_back(p);
+            }
+        const std::vector<double> e = errors(trials, k, jobs);
+        // Each knob's better direction, if it lowers the error.
+        EvalParams all = params;
+        int bestTrial = -1, improved = 0;
+        for (std::size_t n = 0; n < knobs.size(); n++) {
+            const int better = e[2 * n] <= e[2 * n + 1] ? 0 : 1;
+            const double en = e[2 * n + better];
+            if (en < best) {
+                *knobs[n].at(&all, knobs[n].index) = *knobs[n].at(&trials[2 * n + better], knobs[n].index);
+                improved++;
+                if (bestTrial < 0 || en < e[bestTrial]) bestTrial = static_cast<int>(2 * n + better);
+            }
+        }
+        if (improved == 0) {
+            bool anyStep = false;
+            for (Knob &n : knobs)
+                if (n.step > 1) {
+                    n.step /= 2;
+                    anyStep = true;
+                }
+            std::printf("round %d: no gain, steps halved\n", round);
+            if (!anyStep) break;
+            continue;
+        }
+        const double eAll = improved > 1 ? errors({all}, k, 1)[0] : 1e9;
+        if (eAll < e[bestTrial]) {
+            params = all;
+            best = eAll;
+        } else {
+            params = trials[bestTrial];
+            best = e[bestTrial];
+        }
+        std::printf("round %d: %d knobs better\n", round, improved);
+        print(params, best);
+    }
+    print(params, best);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    initEval();
+    initHash();
+    allocHash(&pawnHash, 1 << 20);
+    allocHash(&whiteHash, 1 << 20);
+    allocHash(&blackHash, 1 << 20);
+    if (argc >= 2 && std::strcmp(argv[1], "extract") == 0) return extract(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "fit") == 0) return fit(argc, argv);
+    std::fprintf(stderr, "usage: kelvo-tune extract OUT GAMES.pgn ...\n"
+                         "       kelvo-tune fit POSITIONS [-j JOBS] [NAME=VALUE ...]\n");
+    return 2;
+}
