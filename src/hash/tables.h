@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "hash/keys.h"
@@ -102,13 +105,23 @@ inline std::uint64_t pawnCacheKeyOf(const Board *b) {
            (static_cast<std::uint64_t>(b->castleFlags) * CASTLE_KEY_MULTIPLIER);
 }
 
+// Rounds to the nearest integer, ties to even, as std::lrint does in the
+// default rounding mode; the library call costs too much on the hot path.
+inline std::int32_t roundToNearest(float x) {
+#if defined(__x86_64__)
+    return static_cast<std::int32_t>(_mm_cvtss_si64(_mm_set_ss(x)));
+#else
+    return static_cast<std::int32_t>(std::lrint(x));
+#endif
+}
+
 // Score conversions of the stored 16-bit field (1/64 pawn). A score whose
 // 1/64 value does not fit the field is clamped to its nearest end.
 inline std::int16_t scoreToHash(float score) {
     const float scaled = score * 64.0f;
     if (!(scaled > -32768.0f)) return INT16_MIN; // also catches NaN
     if (scaled >= 32767.0f) return INT16_MAX;
-    return static_cast<std::int16_t>(std::lrint(scaled));
+    return static_cast<std::int16_t>(roundToNearest(scaled));
 }
 inline float hashToScore(std::int16_t stored) { return static_cast<float>(stored) * (1.0f / 64.0f); }
 

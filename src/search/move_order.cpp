@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "hash/tables.h"
+
 OrderTables orderTables;
 
 namespace {
@@ -39,7 +41,8 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
             counter = orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4];
     }
     for (const Move *m = list; m < end; m++, keys++) {
-        if (!isQuiet(*m)) {
+        const bool quiet = isQuiet(*m);
+        if (!quiet) {
             if (p.mvvLva) {
                 *keys = captureKey(b, *m, side);
                 continue;
@@ -61,11 +64,11 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
         }
         // The static order: the score the move leads to, 1/64 pawn, for
         // the mover; history adds to it for quiet moves.
-        std::int32_t key = static_cast<std::int32_t>(std::lrint(side * m->score * 64.0f));
-        if (p.history && isQuiet(*m))
-            key += orderTables.history[m->piece + 6][m->to / 4];
-        if (!isQuiet(*m))
+        std::int32_t key = roundToNearest(side * m->score * 64.0f);
+        if (!quiet)
             key += KEY_BAD_CAPTURE;
+        else if (p.history)
+            key += orderTables.history[m->piece + 6][m->to / 4];
         *keys = key;
     }
 }
