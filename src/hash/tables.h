@@ -171,12 +171,9 @@ inline HashEntry *findHashEntry(std::uint64_t key, std::int32_t side) {
     return nullptr;
 }
 
-// Starts loading the bucket of a key into the cache (both ends: a bucket
-// may straddle two cache lines).
+// Starts loading the first slot of a key's bucket into the cache.
 inline void prefetchHashBucket(std::uint64_t key, std::int32_t side) {
-    const HashEntry *e = mainTable() + mainIndex(key, side);
-    __builtin_prefetch(e, 0);
-    __builtin_prefetch(reinterpret_cast<const char *>(e + 2) - 1, 0);
+    __builtin_prefetch(mainTable() + mainIndex(key, side), 0);
 }
 
 // The stored best move of an entry as square codes, or false if none.
