@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "movegen/attacks.h"
 #include "search/settings.h"
+#include "search/sort.h"
 
 // Ordering keys, highest first. Ranges do not overlap: the table move,
 // winning or even captures and queen promotions, killers, the counter
@@ -114,9 +115,7 @@ inline int firstHighestKey(const std::int32_t *keys, int n) {
 inline void pickBest(Move *current, Move *end, std::int32_t *keys) {
     const int best = firstHighestKey(keys, static_cast<int>(end - current));
     if (best != 0) {
-        const Move move = current[best];
-        current[best] = *current;
-        *current = move;
+        swapMoves(current, current + best);
         const std::int32_t key = keys[best];
         keys[best] = *keys;
         *keys = key;

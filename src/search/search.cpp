@@ -307,7 +307,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         if (hashMove(moveEntry, &from, &to, &type)) {
             for (Move *m = list; m < end; m++) {
                 if (m->from == from && m->to == to && m->type == type) {
-                    std::swap(*m, list[0]);
+                    swapMoves(m, list);
                     tableMoveFirst = true;
                     break;
                 }

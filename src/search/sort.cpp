@@ -16,7 +16,7 @@ void partialSort(Move *first, Move *last, Better better) {
     // Pivot: the worse of the two end records, moved to last.
     Move *i = first;
     if (better(last->score, first->score)) {
-        std::swap(*first, *last);
+        swapMoves(first, last);
         i = first + 1;
     }
     if (last - first < 2) return;
@@ -27,11 +27,11 @@ void partialSort(Move *first, Move *last, Better better) {
         while (better(i->score, pivot)) ++i;
         while (better(pivot, (j - 1)->score)) --j;
         if (i >= j - 1) break;
-        std::swap(*i, *(j - 1));
+        swapMoves(i, j - 1);
         ++i;
         --j;
     }
-    std::swap(*i, *last);
+    swapMoves(i, last);
 
     if (maxr < first) return;
     if (i - 1 > first) partialSort(first, i - 1, better);
