@@ -49,6 +49,19 @@ struct Weight {
     int step; // first step of the search
 };
 
+// A fit keeps every weight between a third and three times its standard
+// value (a term with a standard value of 0 stays at 0 or above): game
+// results correlate with features that do not cause them, such as an
+// advanced king in the positions the winning side reaches, and unbounded
+// weights learn those correlations.
+bool withinBounds(int value, int standard) {
+    if (standard == 0)
+        return value >= 0;
+    const int lo = standard > 0 ? standard / 3 : standard * 3;
+    const int hi = standard > 0 ? standard * 3 : standard / 3;
+    return value >= lo && value <= hi;
+}
+
 const Weight WEIGHTS[] = {
     {"pawnValue", &EvalWeights::pawnValue, 4},
     {"knightValue", &EvalWeights::knightValue, 8},
@@ -107,15 +120,19 @@ struct Sample {
 // ---- extract -------------------------------------------------------------
 
 double resultValue(const std::string &text) {
-    if (text == "1-0") return 1;
-    if (text == "0-1") return 0;
-    if (text == "1/2-1/2") return 0.5;
+    if (text == "1-0")
+        return 1;
+    if (text == "0-1")
+        return 0;
+    if (text == "1/2-1/2")
+        return 0.5;
     return -1;
 }
 
 std::string headerValue(const std::string &line) {
     const std::size_t open = line.find('"'), close = line.rfind('"');
-    if (open == std::string::npos || close <= open) return "";
+    if (open == std::string::npos || close <= open)
+        return "";
     return line.substr(open + 1, close - open - 1);
 }
 
@@ -133,22 +150,27 @@ std::vector<Game> readGames(std::istream &in) {
     bool inMoves = false, inComment = false;
     std::string line;
     auto finish = [&] {
-        if (!game.moves.empty() && game.result >= 0) games.push_back(game);
+        if (!game.moves.empty() && game.result >= 0)
+            games.push_back(game);
         game = Game{};
         inMoves = false;
     };
     while (std::getline(in, line)) {
         if (!inComment && !line.empty() && line[0] == '[') {
-            if (inMoves) finish();
-            if (line.rfind("[FEN ", 0) == 0) game.fen = headerValue(line);
-            if (line.rfind("[Result ", 0) == 0) game.result = resultValue(headerValue(line));
+            if (inMoves)
+                finish();
+            if (line.rfind("[FEN ", 0) == 0)
+                game.fen = headerValue(line);
+            if (line.rfind("[Result ", 0) == 0)
+                game.result = resultValue(headerValue(line));
             continue;
         }
         std::string word;
         for (std::size_t i = 0; i <= line.size(); i++) {
             const char c = i < line.size() ? line[i] : ' ';
             if (inComment) {
-                if (c == '}') inComment = false;
+                if (c == '}')
+                    inComment = false;
                 continue;
             }
             if (c == '{') {
@@ -159,10 +181,12 @@ std::vector<Game> readGames(std::istream &in) {
                 word += c;
                 continue;
             }
-            if (word.empty()) continue;
+            if (word.empty())
+                continue;
             inMoves = true;
             std::size_t dot = word.find_last_of('.');
-            if (dot != std::string::npos) word = word.substr(dot + 1);
+            if (dot != std::string::npos)
+                word = word.substr(dot + 1);
             if (!word.empty() && word[0] != '$' && resultValue(word) < 0 && word != "*")
                 game.moves.push_back(word);
             word.clear();
@@ -173,7 +197,8 @@ std::vector<Game> readGames(std::istream &in) {
 }
 
 int extract(int argc, char **argv) {
-    if (argc < 4) return 2;
+    if (argc < 4)
+        return 2;
     std::ofstream out(argv[2]);
     std::set<std::string> seen;
     long games = 0, kept = 0, broken = 0;
@@ -190,12 +215,15 @@ int extract(int argc, char **argv) {
                 refreshMoveList();
                 Move m;
                 if (!findTypedMove(text.c_str(), &m)) {
-                    if (std::getenv("TUNE_DEBUG")) std::fprintf(stderr, "bad move %s\n", text.c_str());
+                    std::fprintf(stderr, "%s: game %ld: no legal move %s\n", argv[a], games,
+                                 text.c_str());
                     broken++;
                     break;
                 }
-                const bool noisy = m.isCapture || (m.type >= MOVE_PROMOTE_QUEEN && m.type <= MOVE_PROMOTE_BISHOP) ||
-                                   m.type == MOVE_PROMOTE_ROOK;
+                const bool noisy =
+                    m.isCapture ||
+                    (m.type >= MOVE_PROMOTE_QUEEN && m.type <= MOVE_PROMOTE_BISHOP) ||
+                    m.type == MOVE_PROMOTE_ROOK;
                 if (!noisy && !lastWasCapture && !inCheck(&board, board.sideToMove)) {
                     char epd[EPD_BUFFER_SIZE];
                     convert2EPD(&board, epd);
@@ -205,7 +233,8 @@ int extract(int argc, char **argv) {
                     }
                 }
                 lastWasCapture = m.isCapture;
-                if (!roomForGameMove()) break;
+                if (!roomForGameMove())
+                    break;
                 makeGameMove(m);
             }
         }
@@ -247,12 +276,14 @@ std::vector<double> errors(const std::vector<EvalParams> &sets, double k, int jo
         std::vector<std::size_t> index;
         for (int j = 0; j < jobs && next < sets.size(); j++, next++) {
             int fds[2];
-            if (pipe(fds) != 0) std::exit(1);
+            if (pipe(fds) != 0)
+                std::exit(1);
             const pid_t pid = fork();
             if (pid == 0) {
                 close(fds[0]);
                 const double e = error(sets[next], k);
-                if (write(fds[1], &e, sizeof e) != sizeof e) _exit(1);
+                if (write(fds[1], &e, sizeof e) != sizeof e)
+                    _exit(1);
                 _exit(0);
             }
             close(fds[1]);
@@ -261,7 +292,8 @@ std::vector<double> errors(const std::vector<EvalParams> &sets, double k, int jo
         }
         for (std::size_t r = 0; r < running.size(); r++) {
             double e = 1e9;
-            if (read(running[r].second, &e, sizeof e) != sizeof e) e = 1e9;
+            if (read(running[r].second, &e, sizeof e) != sizeof e)
+                e = 1e9;
             close(running[r].second);
             waitpid(running[r].first, nullptr, 0);
             result[index[r]] = e;
@@ -272,8 +304,10 @@ std::vector<double> errors(const std::vector<EvalParams> &sets, double k, int jo
 
 void print(const EvalParams &p, double e) {
     std::printf("error %.7f\n", e);
-    for (const Weight &w : WEIGHTS) std::printf("  %s=%d", w.name, p.weights.*w.field);
-    for (const Term &t : TERMS) std::printf("  %s=%d", t.name, p.*t.field);
+    for (const Weight &w : WEIGHTS)
+        std::printf("  %s=%d", w.name, p.weights.*w.field);
+    for (const Term &t : TERMS)
+        std::printf("  %s=%d", t.name, p.*t.field);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -293,12 +327,14 @@ bool setByName(EvalParams *p, const std::string &name, int value) {
 }
 
 int fit(int argc, char **argv) {
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     std::ifstream in(argv[2]);
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t bar = line.find('|');
-        if (bar == std::string::npos) continue;
+        if (bar == std::string::npos)
+            continue;
         samples.push_back({line.substr(0, bar), std::atof(line.c_str() + bar + 1)});
     }
     int jobs = 8;
@@ -312,19 +348,20 @@ int fit(int argc, char **argv) {
             continue;
         }
         const std::size_t eq = word.find('=');
-        if (eq == std::string::npos || !setByName(&params, word.substr(0, eq),
-                                                  std::atoi(word.c_str() + eq + 1))) {
+        if (eq == std::string::npos ||
+            !setByName(&params, word.substr(0, eq), std::atoi(word.c_str() + eq + 1))) {
             std::fprintf(stderr, "kelvo-tune: unknown weight %s\n", word.c_str());
             return 2;
         }
         for (int t = 0; t < TERM_COUNT; t++)
-            if (word.substr(0, eq) == TERMS[t].name) termFree[t] = true;
+            if (word.substr(0, eq) == TERMS[t].name)
+                termFree[t] = true;
     }
     std::fprintf(stderr, "%zu positions\n", samples.size());
 
     // K by golden-section search on the starting weights.
     double lo = 0.2, hi = 3.0;
-    for (int i = 0; i < 30; i++) {
+    for (int i = 0; i < 16; i++) {
         const double a = hi - (hi - lo) * 0.618, b = lo + (hi - lo) * 0.618;
         if (error(params, a) < error(params, b))
             hi = b;
@@ -341,17 +378,19 @@ int fit(int argc, char **argv) {
         int *(*at)(EvalParams *, int);
         int index;
         int step;
+        int standard;
     };
+    const EvalParams standard;
     std::vector<Knob> knobs;
     for (int i = 0; i < WEIGHT_COUNT; i++)
         knobs.push_back({WEIGHTS[i].name,
                          [](EvalParams *p, int i) { return &(p->weights.*WEIGHTS[i].field); }, i,
-                         WEIGHTS[i].step});
+                         WEIGHTS[i].step, standard.weights.*WEIGHTS[i].field});
     for (int t = 0; t < TERM_COUNT; t++)
         if (termFree[t])
-            knobs.push_back(
-                {TERMS[t].name, [](EvalParams *p, int i) { return &(p->*TERMS[i].field); }, t,
-                 TERMS[t].step});
+            knobs.push_back({TERMS[t].name,
+                             [](EvalParams *p, int i) { return &(p->*TERMS[i].field); }, t,
+                             TERMS[t].step, standard.*TERMS[t].field});
 
     for (int round = 0; round < 200; round++) {
         std::vector<EvalParams> trials;
@@ -361,7 +400,12 @@ int fit(int argc, char **argv) {
                 *n.at(&p, n.index) += sign * n.step;
                 trials.push_back(p);
             }
-        const std::vector<double> e = errors(trials, k, jobs);
+        std::vector<double> e = errors(trials, k, jobs);
+        for (std::size_t n = 0; n < knobs.size(); n++)
+            for (int side = 0; side < 2; side++)
+                if (!withinBounds(*knobs[n].at(&trials[2 * n + side], knobs[n].index),
+                                  knobs[n].standard))
+                    e[2 * n + side] = 1e9;
         // Each knob's better direction, if it lowers the error.
         EvalParams all = params;
         int bestTrial = -1, improved = 0;
@@ -369,9 +413,11 @@ int fit(int argc, char **argv) {
             const int better = e[2 * n] <= e[2 * n + 1] ? 0 : 1;
             const double en = e[2 * n + better];
             if (en < best) {
-                *knobs[n].at(&all, knobs[n].index) = *knobs[n].at(&trials[2 * n + better], knobs[n].index);
+                *knobs[n].at(&all, knobs[n].index) =
+                    *knobs[n].at(&trials[2 * n + better], knobs[n].index);
                 improved++;
-                if (bestTrial < 0 || en < e[bestTrial]) bestTrial = static_cast<int>(2 * n + better);
+                if (bestTrial < 0 || en < e[bestTrial])
+                    bestTrial = static_cast<int>(2 * n + better);
             }
         }
         if (improved == 0) {
@@ -382,7 +428,8 @@ int fit(int argc, char **argv) {
                     anyStep = true;
                 }
             std::printf("round %d: no gain, steps halved\n", round);
-            if (!anyStep) break;
+            if (!anyStep)
+                break;
             continue;
         }
         const double eAll = improved > 1 ? errors({all}, k, 1)[0] : 1e9;
@@ -408,8 +455,10 @@ int main(int argc, char **argv) {
     allocHash(&pawnHash, 1 << 20);
     allocHash(&whiteHash, 1 << 20);
     allocHash(&blackHash, 1 << 20);
-    if (argc >= 2 && std::strcmp(argv[1], "extract") == 0) return extract(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "fit") == 0) return fit(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "extract") == 0)
+        return extract(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "fit") == 0)
+        return fit(argc, argv);
     std::fprintf(stderr, "usage: kelvo-tune extract OUT GAMES.pgn ...\n"
                          "       kelvo-tune fit POSITIONS [-j JOBS] [NAME=VALUE ...]\n");
     return 2;

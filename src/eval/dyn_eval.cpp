@@ -73,14 +73,17 @@ int pawnScore(const Board *b, const PawnFiles &p) {
                 p.bhigh[f + 1] <= p.whigh[f]) {
                 const int l = 7 - p.whigh[f];
                 score += scaled(passedPawn[l], w.passed);
-                if (f == lastWhitePassed + 1) score += scaled(connectedPPawn[l], w.connected);
+                if (f == lastWhitePassed + 1)
+                    score += scaled(connectedPPawn[l], w.connected);
                 lastWhitePassed = f;
-                if (std::abs(wkFile - f) <= 1 && wkRank >= p.whigh[f]) score += scaled(supportedPPawn[l], w.supported);
+                if (std::abs(wkFile - f) <= 1 && wkRank >= p.whigh[f])
+                    score += scaled(supportedPPawn[l], w.supported);
             } else if (p.bhigh[f] < p.whigh[f]) {
                 const int sentries = (p.whigh[f] < p.bhigh[f - 1]) + (p.whigh[f] < p.bhigh[f + 1]);
                 const int helpers = (p.wlow[f - 1] < p.bhigh[f - 1] - 1) +
                                     (p.wlow[f + 1] < p.bhigh[f + 1] - 1);
-                if (sentries <= helpers) score += scaled(possiblePPawn[p.whigh[f]], w.candidate);
+                if (sentries <= helpers)
+                    score += scaled(possiblePPawn[p.whigh[f]], w.candidate);
             }
         }
         if (p.bcount[f] > 0) {
@@ -90,14 +93,17 @@ int pawnScore(const Board *b, const PawnFiles &p) {
             if (p.blow[f] <= p.wlow[f - 1] && p.blow[f] < p.wlow[f] && p.blow[f] <= p.wlow[f + 1]) {
                 const int l = p.blow[f];
                 score -= scaled(passedPawn[l], w.passed);
-                if (f == lastBlackPassed + 1) score -= scaled(connectedPPawn[l], w.connected);
+                if (f == lastBlackPassed + 1)
+                    score -= scaled(connectedPPawn[l], w.connected);
                 lastBlackPassed = f;
-                if (std::abs(bkFile - f) <= 1 && bkRank <= l) score -= scaled(supportedPPawn[l], w.supported);
+                if (std::abs(bkFile - f) <= 1 && bkRank <= l)
+                    score -= scaled(supportedPPawn[l], w.supported);
             } else if (p.blow[f] < p.wlow[f]) {
                 const int sentries = (p.wlow[f - 1] < p.blow[f]) + (p.wlow[f + 1] < p.blow[f]);
                 const int helpers = (p.wlow[f - 1] - 1 < p.bhigh[f - 1]) +
                                     (p.wlow[f + 1] - 1 < p.bhigh[f + 1]);
-                if (sentries <= helpers) score -= scaled(possiblePPawn[p.blow[f]], w.candidate);
+                if (sentries <= helpers)
+                    score -= scaled(possiblePPawn[p.blow[f]], w.candidate);
             }
         }
     }
@@ -137,15 +143,18 @@ int shelter(const Board *b, const PawnFiles &p, int side) {
     const int *ownCount = side > 0 ? p.wcount : p.bcount;
     const int *enemyCount = side > 0 ? p.bcount : p.wcount;
     int s = w.shelterBase;
-    if (ownCount[kf + 1] == 0) s += w.noOwnPawn;
-    if (enemyCount[kf + 1] == 0) s += w.noEnemyPawn;
+    if (ownCount[kf + 1] == 0)
+        s += w.noOwnPawn;
+    if (enemyCount[kf + 1] == 0)
+        s += w.noEnemyPawn;
     if (kr == back) {
         auto shutIn = [&](int rookFile) {
             return holds(b, back, rookFile, rook) && ownCount[rookFile + 1] > 0;
         };
         const bool trapped = (kf == 6 && shutIn(7)) || (kf == 5 && (shutIn(7) || shutIn(6))) ||
                              (kf == 1 && shutIn(0)) || (kf == 2 && (shutIn(0) || shutIn(1)));
-        if (trapped) s += w.rookShutIn;
+        if (trapped)
+            s += w.rookShutIn;
     }
     if (kf <= 2)
         s += shield(0, w.shieldNear, w.shieldFar);

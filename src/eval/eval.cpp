@@ -27,8 +27,8 @@ float pawns(int sixtyFourths) { return static_cast<float>(sixtyFourths) / 64; }
 // Base values in pawns by piece type.
 long double baseValue(int type) {
     const EvalWeights &w = evalParams.weights;
-    const int values[7] = {0, w.rookValue, w.bishopValue, w.queenValue, w.knightValue,
-                           w.pawnValue, 0};
+    const int values[7] = {0, w.rookValue, w.bishopValue, w.queenValue, w.knightValue, w.pawnValue,
+                           0};
     return static_cast<long double>(values[type]) / 64;
 }
 
@@ -69,7 +69,8 @@ void baseValues(Board *b, float m, float e) {
     const long double mw = m, ew = e;
     const float(*const pieceTables[5])[8] = {nullptr, rook1, bishop1, queen1, knight1};
     long double base[7];
-    for (int t = ROOK; t <= PAWN; ++t) base[t] = baseValue(t);
+    for (int t = ROOK; t <= PAWN; ++t)
+        base[t] = baseValue(t);
     auto piece = [&](int t, int r, int f) { return scaled(pieceTables[t][r][f], w.pieceTable); };
     auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], w.kingMiddle); };
     auto kingEnd = [&](int r, int f) { return scaled(king2[r][f], w.kingEnd); };
@@ -89,8 +90,9 @@ void baseValues(Board *b, float m, float e) {
                 -PLACEMENT_SCALE * (mw * kingMiddle(7 - r, f) + ew * kingEnd(7 - r, f)));
             value(b, PAWN, r, f) = static_cast<float>(
                 base[PAWN] + PLACEMENT_SCALE * (mw * pawnMiddle(r, f) + ew * pawnEnd(r, f)));
-            value(b, -PAWN, r, f) = static_cast<float>(
-                -base[PAWN] - PLACEMENT_SCALE * (mw * pawnMiddle(7 - r, f) + ew * pawnEnd(7 - r, f)));
+            value(b, -PAWN, r, f) =
+                static_cast<float>(-base[PAWN] - PLACEMENT_SCALE * (mw * pawnMiddle(7 - r, f) +
+                                                                    ew * pawnEnd(7 - r, f)));
         }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "eval/activity.h"
 #include "eval/endgame.h"
 #include "eval_test_util.h"
 
@@ -55,6 +56,24 @@ TEST_F(DynEval, PawnStructureTerms) {
     EXPECT_EQ(pawnScoreOf("k7/8/8/8/4p3/4P3/4P3/K7 w - -") - single, -12);
     EXPECT_EQ(pawnScoreOf("k7/8/4p3/8/4P3/4P3/4P3/K7 w - -") - pawnScoreOf("k7/8/4p3/8/8/8/4P3/K7 w - -"),
               -48);
+}
+
+TEST_F(DynEval, ChangedWeightsAreNotServedFromTheCaches) {
+    // The pawn and piece caches hold terms built with the weights of their
+    // time: after a change the same position is evaluated afresh.
+    const char *fen = "k7/4P3/8/8/8/8/8/K7 w - -";
+    setEvalParams(EvalParams{});
+    const int standard = pawnScoreOf(fen);
+    EvalParams doubledPassers;
+    doubledPassers.weights.passed = 200;
+    doubledPassers.weights.bishopPair = 32;
+    setEvalParams(doubledPassers);
+    EXPECT_EQ(pawnScoreOf(fen), standard + 92);
+    setUp(INITIAL_POSITION);
+    dynEval(&board);
+    EXPECT_EQ(pieceEntry(whiteHash, board.whitePieceKey).bishopPair, 32);
+    setEvalParams(EvalParams{});
+    EXPECT_EQ(pawnScoreOf(fen), standard);
 }
 
 TEST_F(DynEval, ConnectedPassedPawns) {

@@ -15,6 +15,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "eval/activity.h"
 #include "eval_test_util.h"
 
 namespace {
@@ -86,21 +87,26 @@ TEST_F(StaticEval, EveryValueIsAMultipleOfOneSixtyFourth) {
 }
 
 TEST_F(StaticEval, MirroredPositionsScoreZero) {
-    // Each position equals its rank mirror with colours exchanged.
-    for (const char *fen : {INITIAL_POSITION,
-                            "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq -",
-                            "2r3k1/1p3ppp/p7/3p4/3P4/P7/1P3PPP/2R3K1 w - -",
-                            "3k4/8/8/8/8/8/8/3K4 w - -", "r3k3/8/8/8/8/8/8/R3K3 w - -",
-                            "4k3/pp4pp/8/8/8/8/PP4PP/4K3 b - -"}) {
-        setUp(fen);
-        EXPECT_EQ(rootScore(), 0.0f) << fen;
-        for (int c = 1; c <= 6; ++c)
-            for (int r = 0; r < 8; ++r)
-                for (int f = 0; f < 8; ++f)
-                    ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
-                              -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
-                        << fen << " code " << c;
-    }
+    // Each position equals its rank mirror with colours exchanged, with the
+    // standard and the fitted weights.
+    EvalParams fitted;
+    fitted.weights = FITTED_EVAL_WEIGHTS;
+    for (const EvalParams &params : {EvalParams{}, fitted})
+        for (const char *fen :
+             {INITIAL_POSITION, "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq -",
+              "2r3k1/1p3ppp/p7/3p4/3P4/P7/1P3PPP/2R3K1 w - -", "3k4/8/8/8/8/8/8/3K4 w - -",
+              "r3k3/8/8/8/8/8/8/R3K3 w - -", "4k3/pp4pp/8/8/8/8/PP4PP/4K3 b - -"}) {
+            setEvalParams(params);
+            setUp(fen);
+            EXPECT_EQ(rootScore(), 0.0f) << fen;
+            for (int c = 1; c <= 6; ++c)
+                for (int r = 0; r < 8; ++r)
+                    for (int f = 0; f < 8; ++f)
+                        ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
+                                  -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
+                            << fen << " code " << c;
+        }
+    setEvalParams(EvalParams{});
 }
 
 // Random positions equal to their own mirror image, over all game phases.
