@@ -31,6 +31,9 @@ void clearOrderTables() { std::memset(&orderTables, 0, sizeof orderTables); }
 
 void orderMoves(const Board *b, const Move *list, const Move *end, int side, std::int32_t *keys) {
     const SearchParams &p = searchParams;
+    // Copied once: the stores through `keys` could otherwise change them
+    // as far as the compiler knows.
+    const bool byVictim = p.mvvLva != 0, byHistory = p.history != 0;
     const int ply = orderPly(b);
     const std::uint32_t killer0 = p.killers ? orderTables.killers[ply][0] : 0;
     const std::uint32_t killer1 = p.killers ? orderTables.killers[ply][1] : 0;
@@ -43,7 +46,7 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
     for (const Move *m = list; m < end; m++, keys++) {
         const bool quiet = isQuiet(*m);
         if (!quiet) {
-            if (p.mvvLva) {
+            if (byVictim) {
                 *keys = captureKey(b, *m, side);
                 continue;
             }
@@ -67,7 +70,7 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
         std::int32_t key = roundToNearest(side * m->score * 64.0f);
         if (!quiet)
             key += KEY_BAD_CAPTURE;
-        else if (p.history)
+        else if (byHistory)
             key += orderTables.history[m->piece + 6][m->to / 4];
         *keys = key;
     }
