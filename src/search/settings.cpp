@@ -42,7 +42,7 @@ const SearchSetting SETTINGS[] = {
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
-    {"EvalWeights", 0, 1, 0, 0, true},
+    {"EvalWeights", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");

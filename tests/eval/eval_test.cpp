@@ -86,6 +86,16 @@ TEST_F(StaticEval, EveryValueIsAMultipleOfOneSixtyFourth) {
     }
 }
 
+// Every white value equals the black value of the mirrored square, negated.
+void expectMirroredTables(const std::string &fen) {
+    for (int c = 1; c <= 6; ++c)
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 8; ++f)
+                ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
+                          -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
+                    << fen << " code " << c;
+}
+
 TEST_F(StaticEval, MirroredPositionsScoreZero) {
     // Each position equals its rank mirror with colours exchanged, with the
     // standard and the fitted weights.
@@ -99,12 +109,7 @@ TEST_F(StaticEval, MirroredPositionsScoreZero) {
             setEvalParams(params);
             setUp(fen);
             EXPECT_EQ(rootScore(), 0.0f) << fen;
-            for (int c = 1; c <= 6; ++c)
-                for (int r = 0; r < 8; ++r)
-                    for (int f = 0; f < 8; ++f)
-                        ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
-                                  -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
-                            << fen << " code " << c;
+            ASSERT_NO_FATAL_FAILURE(expectMirroredTables(fen));
         }
     setEvalParams(EvalParams{});
 }
@@ -154,12 +159,7 @@ TEST_F(StaticEval, RandomMirroredPositionsScoreZero) {
             if (importEPD((fen + side).c_str()) != 0) continue; // a king left in check
             ++tested;
             ASSERT_EQ(rootScore(), 0.0f) << fen << side;
-            for (int c = 1; c <= 6; ++c)
-                for (int r = 0; r < 8; ++r)
-                    for (int f = 0; f < 8; ++f)
-                        ASSERT_EQ(board.pieceSquareValue[c + 6][16 * r + f],
-                                  -board.pieceSquareValue[-c + 6][16 * (7 - r) + f])
-                            << fen << " code " << c;
+            ASSERT_NO_FATAL_FAILURE(expectMirroredTables(fen));
         }
     }
     EXPECT_GT(tested, 200);
