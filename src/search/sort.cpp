@@ -52,6 +52,12 @@ void sortb(Move *first, Move *last) { partialSort(first, last, Lower{}); }
 
 void sort(Move *first, Move *last, int side) {
     if (last <= first) return;
+    // Two records, common in capture lists: one comparison, no set-up.
+    if (last - first == 1) {
+        if (side > 0 ? last->score > first->score : last->score < first->score)
+            swapMoves(first, last);
+        return;
+    }
     // Lists shorter than the head are ordered completely.
     maxr = (last - first >= SORTED_HEAD - 1) ? first + (SORTED_HEAD - 1) : last;
     if (side > 0)
