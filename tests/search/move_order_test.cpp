@@ -1,0 +1,66 @@
+#include "search/move_order.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// The order a plain selection gives: at each step the first highest key
+// of the rest comes forward, exchanged with the record it displaces.
+std::vector<int> selectionOrder(std::vector<std::int32_t> keys) {
+    std::vector<int> tags(keys.size());
+    for (std::size_t k = 0; k < tags.size(); ++k)
+        tags[k] = static_cast<int>(k);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::size_t best = i;
+        for (std::size_t k = i + 1; k < keys.size(); ++k)
+            if (keys[k] > keys[best])
+                best = k;
+        std::swap(keys[i], keys[best]);
+        std::swap(tags[i], tags[best]);
+    }
+    return tags;
+}
+
+std::vector<int> pickOrder(const std::vector<std::int32_t> &keys) {
+    std::vector<Move> moves(keys.size());
+    std::vector<std::int32_t> work = keys;
+    for (std::size_t k = 0; k < moves.size(); ++k)
+        moves[k].from = static_cast<int>(k);
+    Move *const end = moves.data() + moves.size();
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        pickBest(moves.data() + i, end, work.data() + i);
+    std::vector<int> tags;
+    for (const Move &m : moves)
+        tags.push_back(m.from);
+    return tags;
+}
+
+TEST(PickBest, FirstOfEqualKeysComesFirst) {
+    const std::vector<std::vector<std::int32_t>> cases = {
+        {5},
+        {1, 3, 3, 2},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},             // all equal: order kept
+        {1, 2, 3, 4, 9, 5, 6, 7, 9, 9},          // highest in two vector lanes
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4}, // highest only past the last full group
+        {-7, INT32_MIN, KEY_TABLE_MOVE, -7, KEY_TABLE_MOVE, 0, 0, 0},
+    };
+    for (const auto &keys : cases)
+        EXPECT_EQ(pickOrder(keys), selectionOrder(keys));
+}
+
+TEST(PickBest, MatchesPlainSelectionOnRandomLists) {
+    std::mt19937 rng(12345);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int n = 1 + static_cast<int>(rng() % 48);
+        const int range = 1 + static_cast<int>(rng() % 6); // few values: many ties
+        std::vector<std::int32_t> keys(static_cast<std::size_t>(n));
+        for (auto &k : keys)
+            k = static_cast<std::int32_t>(rng() % range) - 2;
+        ASSERT_EQ(pickOrder(keys), selectionOrder(keys)) << "trial " << trial;
+    }
+}
+
+} // namespace
