@@ -39,15 +39,23 @@
 #include "hash/keys.h"
 #include "hash/tables.h"
 #include "movegen/attacks.h"
+#include "search/move_order.h"
 #include "search/search.h"
 
 namespace {
 
-struct Weight {
+// A value the fit can move: a field of the weights, or a term outside
+// them (the terms move only when named on the command line).
+struct Knob {
     const char *name;
-    int EvalWeights::*field;
+    int EvalWeights::*weight; // null for a term
+    int EvalParams::*term;
     int step; // first step of the search
 };
+
+int *valueOf(EvalParams *p, const Knob &k) {
+    return k.weight ? &(p->weights.*k.weight) : &(p->*k.term);
+}
 
 // A fit keeps every weight between a third and three times its standard
 // value (a term with a standard value of 0 stays at 0 or above): game
@@ -62,55 +70,44 @@ bool withinBounds(int value, int standard) {
     return value >= lo && value <= hi;
 }
 
-const Weight WEIGHTS[] = {
-    {"pawnValue", &EvalWeights::pawnValue, 4},
-    {"knightValue", &EvalWeights::knightValue, 8},
-    {"bishopValue", &EvalWeights::bishopValue, 8},
-    {"rookValue", &EvalWeights::rookValue, 12},
-    {"queenValue", &EvalWeights::queenValue, 24},
-    {"pieceTable", &EvalWeights::pieceTable, 20},
-    {"pawnMiddle", &EvalWeights::pawnMiddle, 20},
-    {"pawnEnd", &EvalWeights::pawnEnd, 20},
-    {"kingMiddle", &EvalWeights::kingMiddle, 20},
-    {"kingEnd", &EvalWeights::kingEnd, 20},
-    {"rookFile", &EvalWeights::rookFile, 4},
-    {"outpost", &EvalWeights::outpost, 4},
-    {"bishopColour", &EvalWeights::bishopColour, 2},
-    {"development", &EvalWeights::development, 4},
-    {"kingRay", &EvalWeights::kingRay, 4},
-    {"storm", &EvalWeights::storm, 4},
-    {"tradeStep", &EvalWeights::tradeStep, 4},
-    {"passed", &EvalWeights::passed, 20},
-    {"connected", &EvalWeights::connected, 20},
-    {"supported", &EvalWeights::supported, 20},
-    {"candidate", &EvalWeights::candidate, 20},
-    {"doubled", &EvalWeights::doubled, 20},
-    {"rearmost", &EvalWeights::rearmost, 4},
-    {"rearmostOpen", &EvalWeights::rearmostOpen, 4},
-    {"bishopPair", &EvalWeights::bishopPair, 8},
-    {"shelterStep", &EvalWeights::shelterStep, 4},
-    {"shelterBase", &EvalWeights::shelterBase, 12},
-    {"noOwnPawn", &EvalWeights::noOwnPawn, 12},
-    {"noEnemyPawn", &EvalWeights::noEnemyPawn, 12},
-    {"rookShutIn", &EvalWeights::rookShutIn, 12},
-    {"shieldNear", &EvalWeights::shieldNear, 8},
-    {"shieldFar", &EvalWeights::shieldFar, 8},
+const Knob KNOBS[] = {
+    {"pawnValue", &EvalWeights::pawnValue, nullptr, 4},
+    {"knightValue", &EvalWeights::knightValue, nullptr, 8},
+    {"bishopValue", &EvalWeights::bishopValue, nullptr, 8},
+    {"rookValue", &EvalWeights::rookValue, nullptr, 12},
+    {"queenValue", &EvalWeights::queenValue, nullptr, 24},
+    {"pieceTable", &EvalWeights::pieceTable, nullptr, 20},
+    {"pawnMiddle", &EvalWeights::pawnMiddle, nullptr, 20},
+    {"pawnEnd", &EvalWeights::pawnEnd, nullptr, 20},
+    {"kingMiddle", &EvalWeights::kingMiddle, nullptr, 20},
+    {"kingEnd", &EvalWeights::kingEnd, nullptr, 20},
+    {"rookFile", &EvalWeights::rookFile, nullptr, 4},
+    {"outpost", &EvalWeights::outpost, nullptr, 4},
+    {"bishopColour", &EvalWeights::bishopColour, nullptr, 2},
+    {"development", &EvalWeights::development, nullptr, 4},
+    {"kingRay", &EvalWeights::kingRay, nullptr, 4},
+    {"storm", &EvalWeights::storm, nullptr, 4},
+    {"tradeStep", &EvalWeights::tradeStep, nullptr, 4},
+    {"passed", &EvalWeights::passed, nullptr, 20},
+    {"connected", &EvalWeights::connected, nullptr, 20},
+    {"supported", &EvalWeights::supported, nullptr, 20},
+    {"candidate", &EvalWeights::candidate, nullptr, 20},
+    {"doubled", &EvalWeights::doubled, nullptr, 20},
+    {"rearmost", &EvalWeights::rearmost, nullptr, 4},
+    {"rearmostOpen", &EvalWeights::rearmostOpen, nullptr, 4},
+    {"bishopPair", &EvalWeights::bishopPair, nullptr, 8},
+    {"shelterStep", &EvalWeights::shelterStep, nullptr, 4},
+    {"shelterBase", &EvalWeights::shelterBase, nullptr, 12},
+    {"noOwnPawn", &EvalWeights::noOwnPawn, nullptr, 12},
+    {"noEnemyPawn", &EvalWeights::noEnemyPawn, nullptr, 12},
+    {"rookShutIn", &EvalWeights::rookShutIn, nullptr, 12},
+    {"shieldNear", &EvalWeights::shieldNear, nullptr, 8},
+    {"shieldFar", &EvalWeights::shieldFar, nullptr, 8},
+    {"attackScale", nullptr, &EvalParams::attackScale, 20},
+    {"rookSeventh", nullptr, &EvalParams::rookSeventh, 4},
+    {"mobility", nullptr, &EvalParams::mobility, 20},
+    {"kingZone", nullptr, &EvalParams::kingZone, 20},
 };
-constexpr int WEIGHT_COUNT = sizeof WEIGHTS / sizeof WEIGHTS[0];
-
-// Terms of EvalParams outside the weights that a fit may also move.
-struct Term {
-    const char *name;
-    int EvalParams::*field;
-    int step;
-};
-const Term TERMS[] = {
-    {"attackScale", &EvalParams::attackScale, 20},
-    {"rookSeventh", &EvalParams::rookSeventh, 4},
-    {"mobility", &EvalParams::mobility, 20},
-    {"kingZone", &EvalParams::kingZone, 20},
-};
-constexpr int TERM_COUNT = sizeof TERMS / sizeof TERMS[0];
 
 struct Sample {
     std::string fen;
@@ -220,11 +217,7 @@ int extract(int argc, char **argv) {
                     broken++;
                     break;
                 }
-                const bool noisy =
-                    m.isCapture ||
-                    (m.type >= MOVE_PROMOTE_QUEEN && m.type <= MOVE_PROMOTE_BISHOP) ||
-                    m.type == MOVE_PROMOTE_ROOK;
-                if (!noisy && !lastWasCapture && !inCheck(&board, board.sideToMove)) {
+                if (isQuiet(m) && !lastWasCapture && !inCheck(&board, board.sideToMove)) {
                     char epd[EPD_BUFFER_SIZE];
                     convert2EPD(&board, epd);
                     if (seen.insert(epd).second) {
@@ -302,28 +295,19 @@ std::vector<double> errors(const std::vector<EvalParams> &sets, double k, int jo
     return result;
 }
 
-void print(const EvalParams &p, double e) {
+void print(EvalParams p, double e) {
     std::printf("error %.7f\n", e);
-    for (const Weight &w : WEIGHTS)
-        std::printf("  %s=%d", w.name, p.weights.*w.field);
-    for (const Term &t : TERMS)
-        std::printf("  %s=%d", t.name, p.*t.field);
+    for (const Knob &k : KNOBS)
+        std::printf("  %s=%d", k.name, *valueOf(&p, k));
     std::printf("\n");
     std::fflush(stdout);
 }
 
-bool setByName(EvalParams *p, const std::string &name, int value) {
-    for (const Weight &w : WEIGHTS)
-        if (name == w.name) {
-            p->weights.*w.field = value;
-            return true;
-        }
-    for (const Term &t : TERMS)
-        if (name == t.name) {
-            p->*t.field = value;
-            return true;
-        }
-    return false;
+const Knob *knobNamed(const std::string &name) {
+    for (const Knob &k : KNOBS)
+        if (name == k.name)
+            return &k;
+    return nullptr;
 }
 
 int fit(int argc, char **argv) {
@@ -340,7 +324,7 @@ int fit(int argc, char **argv) {
     int jobs = 8;
     EvalParams params;
     // Terms outside the weights move only when named on the command line.
-    bool termFree[TERM_COUNT] = {};
+    std::set<const Knob *> namedTerms;
     for (int a = 3; a < argc; a++) {
         const std::string word = argv[a];
         if (word == "-j" && a + 1 < argc) {
@@ -348,62 +332,67 @@ int fit(int argc, char **argv) {
             continue;
         }
         const std::size_t eq = word.find('=');
-        if (eq == std::string::npos ||
-            !setByName(&params, word.substr(0, eq), std::atoi(word.c_str() + eq + 1))) {
+        const Knob *knob = eq == std::string::npos ? nullptr : knobNamed(word.substr(0, eq));
+        if (!knob) {
             std::fprintf(stderr, "kelvo-tune: unknown weight %s\n", word.c_str());
             return 2;
         }
-        for (int t = 0; t < TERM_COUNT; t++)
-            if (word.substr(0, eq) == TERMS[t].name)
-                termFree[t] = true;
+        *valueOf(&params, *knob) = std::atoi(word.c_str() + eq + 1);
+        if (!knob->weight)
+            namedTerms.insert(knob);
     }
     std::fprintf(stderr, "%zu positions\n", samples.size());
 
-    // K by golden-section search on the starting weights.
+    // K by golden-section search on the starting weights: each step
+    // keeps one inner point and evaluates one new one.
+    constexpr double GOLDEN = 0.6180339887498949;
     double lo = 0.2, hi = 3.0;
+    double a = hi - (hi - lo) * GOLDEN, b = lo + (hi - lo) * GOLDEN;
+    double errorA = error(params, a), errorB = error(params, b);
     for (int i = 0; i < 16; i++) {
-        const double a = hi - (hi - lo) * 0.618, b = lo + (hi - lo) * 0.618;
-        if (error(params, a) < error(params, b))
+        if (errorA < errorB) {
             hi = b;
-        else
+            b = a;
+            errorB = errorA;
+            a = hi - (hi - lo) * GOLDEN;
+            errorA = error(params, a);
+        } else {
             lo = a;
+            a = b;
+            errorA = errorB;
+            b = lo + (hi - lo) * GOLDEN;
+            errorB = error(params, b);
+        }
     }
     const double k = (lo + hi) / 2;
     std::printf("K %.4f\n", k);
     double best = error(params, k);
     print(params, best);
 
-    struct Knob {
-        const char *name;
-        int *(*at)(EvalParams *, int);
-        int index;
+    // The knobs of this fit, with their steps and standard values.
+    struct Free {
+        const Knob *knob;
         int step;
         int standard;
     };
-    const EvalParams standard;
-    std::vector<Knob> knobs;
-    for (int i = 0; i < WEIGHT_COUNT; i++)
-        knobs.push_back({WEIGHTS[i].name,
-                         [](EvalParams *p, int i) { return &(p->weights.*WEIGHTS[i].field); }, i,
-                         WEIGHTS[i].step, standard.weights.*WEIGHTS[i].field});
-    for (int t = 0; t < TERM_COUNT; t++)
-        if (termFree[t])
-            knobs.push_back({TERMS[t].name,
-                             [](EvalParams *p, int i) { return &(p->*TERMS[i].field); }, t,
-                             TERMS[t].step, standard.*TERMS[t].field});
+    std::vector<Free> knobs;
+    EvalParams standard;
+    for (const Knob &k : KNOBS)
+        if (k.weight || namedTerms.count(&k))
+            knobs.push_back({&k, k.step, *valueOf(&standard, k)});
 
     for (int round = 0; round < 200; round++) {
         std::vector<EvalParams> trials;
-        for (const Knob &n : knobs)
+        for (const Free &n : knobs)
             for (int sign : {1, -1}) {
                 EvalParams p = params;
-                *n.at(&p, n.index) += sign * n.step;
+                *valueOf(&p, *n.knob) += sign * n.step;
                 trials.push_back(p);
             }
         std::vector<double> e = errors(trials, k, jobs);
         for (std::size_t n = 0; n < knobs.size(); n++)
             for (int side = 0; side < 2; side++)
-                if (!withinBounds(*knobs[n].at(&trials[2 * n + side], knobs[n].index),
+                if (!withinBounds(*valueOf(&trials[2 * n + side], *knobs[n].knob),
                                   knobs[n].standard))
                     e[2 * n + side] = 1e9;
         // Each knob's better direction, if it lowers the error.
@@ -413,8 +402,7 @@ int fit(int argc, char **argv) {
             const int better = e[2 * n] <= e[2 * n + 1] ? 0 : 1;
             const double en = e[2 * n + better];
             if (en < best) {
-                *knobs[n].at(&all, knobs[n].index) =
-                    *knobs[n].at(&trials[2 * n + better], knobs[n].index);
+                *valueOf(&all, *knobs[n].knob) = *valueOf(&trials[2 * n + better], *knobs[n].knob);
                 improved++;
                 if (bestTrial < 0 || en < e[bestTrial])
                     bestTrial = static_cast<int>(2 * n + better);
@@ -422,7 +410,7 @@ int fit(int argc, char **argv) {
         }
         if (improved == 0) {
             bool anyStep = false;
-            for (Knob &n : knobs)
+            for (Free &n : knobs)
                 if (n.step > 1) {
                     n.step /= 2;
                     anyStep = true;

@@ -131,30 +131,29 @@ int str2move(const char *text, Move *out, const Move *first, const Move *end) {
         }
     }
 
+    // Copies the last match to *out; the number of matches.
+    auto matchesOf = [&](const MovePattern &wanted) {
+        int matches = 0;
+        for (const Move *m = first; m < end; m++) {
+            if (wanted.matches(*m)) {
+                *out = *m;
+                matches++;
+            }
+        }
+        return matches;
+    };
     // A file letter without a piece letter names a pawn ("cxd5"), even
     // when a piece on that file could also go to the square; only without
     // such a pawn move is it read as any piece from that file.
     if (pattern.pieceKind < 0 && pattern.fromFile >= 0 && pattern.fromRank < 0) {
         MovePattern pawnMove = pattern;
         pawnMove.pieceKind = PAWN;
-        for (const Move *m = first; m < end; m++) {
-            if (pawnMove.matches(*m)) {
-                *out = *m;
-                found++;
-            }
-        }
-        if (found == 1)
+        if (matchesOf(pawnMove) == 1)
             return 1;
-        found = 0;
     }
-
-    for (const Move *m = first; m < end; m++) {
-        if (pattern.matches(*m)) {
-            *out = *m;
-            found++;
-        }
-    }
-    return found == 1 ? 1 : 0;
+    // Pawn captures from the b-file counted above make a bishop move
+    // ambiguous too.
+    return found + matchesOf(pattern) == 1 ? 1 : 0;
 }
 
 const char *moveToStr(const Move *m) {

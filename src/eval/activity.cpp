@@ -185,10 +185,7 @@ void setEvalParams(const EvalParams &params) {
     // The pawn and piece caches hold terms built with the weights.
     if (!(params.weights == evalParams.weights))
         for (HashTable *t : {&pawnHash, &whiteHash, &blackHash})
-            if (t->table) {
-                std::memset(t->table, 0, t->size);
-                t->fill = 0;
-            }
+            clearTable(t);
     evalParams = params;
     std::memset(activityCache, 0, sizeof activityCache);
 }

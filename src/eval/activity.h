@@ -15,5 +15,5 @@ double activityScore(const Board *b, const EvalParams &params, double middle);
 float cachedActivityScore(const Board *b, double middle);
 
 // Sets the terms the evaluation uses; forgets remembered activity when
-// they change.
+// they change, and empties the pawn and piece caches when the weights do.
 void setEvalParams(const EvalParams &params);

@@ -24,14 +24,6 @@ constexpr long double PLACEMENT_SCALE = 1.0L / 64; // source tables are in 1/64 
 // Weights in 1/64 pawn as pawns; exact, since 64 is a power of two.
 float pawns(int sixtyFourths) { return static_cast<float>(sixtyFourths) / 64; }
 
-// Base values in pawns by piece type.
-long double baseValue(int type) {
-    const EvalWeights &w = evalParams.weights;
-    const int values[7] = {0, w.rookValue, w.bishopValue, w.queenValue, w.knightValue, w.pawnValue,
-                           0};
-    return static_cast<long double>(values[type]) / 64;
-}
-
 // A placement table entry scaled by a weight in percent (the entries are
 // small whole numbers, so 100 percent gives the entry back exactly).
 float scaled(float entry, int percent) { return entry * static_cast<float>(percent) / 100; }
@@ -68,9 +60,14 @@ void baseValues(Board *b, float m, float e) {
     const EvalWeights &w = evalParams.weights;
     const long double mw = m, ew = e;
     const float(*const pieceTables[5])[8] = {nullptr, rook1, bishop1, queen1, knight1};
-    long double base[7];
-    for (int t = ROOK; t <= PAWN; ++t)
-        base[t] = baseValue(t);
+    // Base values in pawns by piece type (exact: 1/64 pawn units).
+    const long double base[7] = {0,
+                                 w.rookValue / 64.0L,
+                                 w.bishopValue / 64.0L,
+                                 w.queenValue / 64.0L,
+                                 w.knightValue / 64.0L,
+                                 w.pawnValue / 64.0L,
+                                 0};
     auto piece = [&](int t, int r, int f) { return scaled(pieceTables[t][r][f], w.pieceTable); };
     auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], w.kingMiddle); };
     auto kingEnd = [&](int r, int f) { return scaled(king2[r][f], w.kingEnd); };

@@ -244,9 +244,15 @@ bool allocHash(HashTable *t, std::int64_t bytes) {
     // The main table is purged at the start of every search, which marks
     // its entries stale; marking them here would touch every page at once.
     if (isFallback(t->table))
-        std::memset(t->table, 0, t->size);
+        clearTable(t);
     t->fill = 0;
     return reduced;
+}
+
+void clearTable(HashTable *t) {
+    if (t->table)
+        std::memset(t->table, 0, t->size);
+    t->fill = 0;
 }
 
 bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t pieceBytes) {

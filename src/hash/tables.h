@@ -202,6 +202,8 @@ bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal);
 void purgeHash();
+// Empties a table: every entry reads as never stored.
+void clearTable(HashTable *t);
 
 // Smallest table: two entries for caches, two buckets for the main table,
 // so that no mask is ever zero.
