@@ -1,5 +1,6 @@
 #include "search/move_order.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,4 +107,12 @@ void noteQuietCutoff(const Board *b, const Move &m, int depth) {
         if (last.from != last.to)
             orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4] = moveCode(m);
     }
+}
+
+void lowerHistory(const Move &m, int depth) {
+    if (!searchParams.history)
+        return;
+    const int plies = depth / 256 > 0 ? depth / 256 : 1;
+    std::int32_t &h = orderTables.history[m.piece + 6][m.to / 4];
+    h = std::max(h - plies * plies, -HISTORY_LIMIT);
 }

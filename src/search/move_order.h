@@ -124,3 +124,5 @@ inline void pickBest(Move *current, Move *end, std::int32_t *keys) {
 
 // A quiet move caused a cut-off at a node of `depth` (1/256 ply).
 void noteQuietCutoff(const Board *b, const Move &m, int depth);
+// A quiet move was tried before another one cut at a node of `depth`.
+void lowerHistory(const Move &m, int depth);
