@@ -438,7 +438,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                     if (params.historyMalus)
                         for (const Move *tried = list; tried < m; tried++)
                             if (isQuiet(*tried))
-                                lowerHistory(*tried, depth);
+                                lowerHistory(b, *tried, depth);
                 }
                 break;
             }

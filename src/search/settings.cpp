@@ -41,6 +41,7 @@ const SearchSetting SETTINGS[] = {
     {"FutilityMargin", 0, 1024, 64, 64, false},
     {"HistoryMalus", 0, 1, 0, 0, true},
     {"LmrHistory", 0, 1, 0, 0, true},
+    {"FollowUp", 0, 1, 0, 0, true},
     {"Mobility", 0, 400, 0, 0, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
@@ -78,6 +79,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::futilityMargin,
     &SearchParams::historyMalus,
     &SearchParams::lmrHistory,
+    &SearchParams::followUp,
     // Evaluation terms.
     &SearchParams::mobility,
     &SearchParams::rookSeventh,

@@ -47,6 +47,8 @@ struct SearchParams {
     int historyMalus = 0;    // a quiet cut-off also lowers the history of the quiet moves
                              // tried before it
     int lmrHistory = 0;      // late quiet moves with a negative history are reduced a ply more
+    int followUp = 0;        // quiet moves also ordered by their cut-offs as answers to the
+                             // previous move
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -77,7 +79,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 31;
+inline constexpr int SEARCH_SETTING_COUNT = 32;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

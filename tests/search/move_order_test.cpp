@@ -77,10 +77,10 @@ TEST(History, LoweringGoesBelowZeroWithinTheBound) {
     const std::int32_t &h = orderTables.history[KNIGHT + 6][0x42];
     noteQuietCutoff(nullptr, m, 3 * 256);
     EXPECT_EQ(h, 9);
-    lowerHistory(m, 4 * 256);
+    lowerHistory(nullptr, m, 4 * 256);
     EXPECT_EQ(h, -7);
     for (int i = 0; i < 70000; i++)
-        lowerHistory(m, 64 * 256);
+        lowerHistory(nullptr, m, 64 * 256);
     EXPECT_EQ(h, -HISTORY_LIMIT);
     searchParams = SearchParams{};
     clearOrderTables();
