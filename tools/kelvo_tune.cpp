@@ -1,18 +1,27 @@
 // Fits the weights of the evaluation terms to the results of games.
 //
-//   kelvo-tune extract OUT GAMES.pgn ...
-//   kelvo-tune fit POSITIONS [-j JOBS] [NAME=VALUE ...]
+//   kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...
+//   kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [NAME=VALUE ...]
 //
 // extract replays the games and writes one quiet position a line, with
 // the game's result from white's view (1, 0.5 or 0): positions with the
 // side to move in check, or where the move played or the move before was
 // a capture or a promotion, are left out, and so is every position seen
-// before.
+// before. With --scores-of, only the positions that the player NAME (a
+// part of its White or Black tag) moved from are kept, each with the
+// search score in pawns that the player's move comment gives
+// ("{+0.54/11 0.8}"), turned to white's view; moves without a score or
+// with a mate score are left out.
 //
-// fit minimises the mean squared difference between the results and the
+// fit minimises the mean squared difference between a target and the
 // expectancy 1 / (1 + 10^(-K s / 4)) of the static score s in pawns, each
-// position evaluated as the root of a search would be. K is fitted to the
-// starting weights first (NAME=VALUE sets one of them), then held. Every
+// position evaluated as the root of a search would be. The target is the
+// result, or with --lambda L below 1 the blend L * result + (1 - L) *
+// 1 / (1 + 10^(-KP p / 4)) of the result and the expectancy of the
+// stronger player's score p; KP is the scale under which p predicts the
+// results best unless --kp gives it, and positions without a score are
+// left out. K is fitted to the target with the starting weights first
+// (NAME=VALUE sets one of them), then held. Every
 // weight is moved a step up and down, the trials run in JOBS processes at
 // once; the moves that lower the error are kept, and the steps are halved
 // when none does. The weights are printed as they improve.
@@ -112,6 +121,7 @@ const Knob KNOBS[] = {
 struct Sample {
     std::string fen;
     double result;
+    double target; // what the expectancy of the static score should meet
 };
 
 // ---- extract -------------------------------------------------------------
@@ -134,18 +144,39 @@ std::string headerValue(const std::string &line) {
 }
 
 struct Game {
-    std::string fen;
+    std::string fen, white, black;
     double result = -1;
     std::vector<std::string> moves;
+    std::vector<std::string> comments; // the first comment after each move
 };
 
-// Reads the games of a PGN text: headers, then the move text with its
-// comments, move numbers and annotation marks dropped.
+// The search score in pawns at the start of a move comment, "+0.54/11 0.8"
+// or "-1.20/9", from the mover's view. Mate scores ("+M5/12", or the
+// hundreds of pawns that engines report for a mate) are no evaluation
+// to learn from and count as none.
+bool commentScore(const std::string &comment, double *pawns) {
+    constexpr double MATE_PAWNS = 100;
+    const char *text = comment.c_str();
+    while (*text == ' ' || *text == '\n')
+        text++;
+    if (*text != '+' && *text != '-' && (*text < '0' || *text > '9'))
+        return false;
+    char *end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '/' || !std::isfinite(value) || std::fabs(value) >= MATE_PAWNS)
+        return false;
+    *pawns = value;
+    return true;
+}
+
+// Reads the games of a PGN text: headers, then the move text with move
+// numbers and annotation marks dropped and the comment after each move
+// kept beside it.
 std::vector<Game> readGames(std::istream &in) {
     std::vector<Game> games;
     Game game;
-    bool inMoves = false, inComment = false;
-    std::string line;
+    bool inMoves = false, inComment = false, commentTaken = false;
+    std::string line, comment;
     auto finish = [&] {
         if (!game.moves.empty() && game.result >= 0)
             games.push_back(game);
@@ -160,18 +191,32 @@ std::vector<Game> readGames(std::istream &in) {
                 game.fen = headerValue(line);
             if (line.rfind("[Result ", 0) == 0)
                 game.result = resultValue(headerValue(line));
+            if (line.rfind("[White ", 0) == 0)
+                game.white = headerValue(line);
+            if (line.rfind("[Black ", 0) == 0)
+                game.black = headerValue(line);
             continue;
         }
         std::string word;
         for (std::size_t i = 0; i <= line.size(); i++) {
             const char c = i < line.size() ? line[i] : ' ';
             if (inComment) {
-                if (c == '}')
-                    inComment = false;
+                if (c != '}') {
+                    comment += i < line.size() ? c : ' ';
+                    continue;
+                }
+                inComment = false;
+                // A comment belongs to the move before it, the first one
+                // only: a comment before the first move belongs to none.
+                if (!commentTaken && !game.moves.empty()) {
+                    game.comments.back() = comment;
+                    commentTaken = true;
+                }
                 continue;
             }
             if (c == '{') {
                 inComment = true;
+                comment.clear();
                 continue;
             }
             if (c != ' ' && c != '\t' && c != '\r') {
@@ -184,8 +229,11 @@ std::vector<Game> readGames(std::istream &in) {
             std::size_t dot = word.find_last_of('.');
             if (dot != std::string::npos)
                 word = word.substr(dot + 1);
-            if (!word.empty() && word[0] != '$' && resultValue(word) < 0 && word != "*")
+            if (!word.empty() && word[0] != '$' && resultValue(word) < 0 && word != "*") {
                 game.moves.push_back(word);
+                game.comments.emplace_back();
+                commentTaken = false;
+            }
             word.clear();
         }
     }
@@ -194,21 +242,42 @@ std::vector<Game> readGames(std::istream &in) {
 }
 
 int extract(int argc, char **argv) {
-    if (argc < 4)
+    int first = 2;
+    std::string scorer; // whose search scores go with the positions
+    if (argc > 2 && std::strcmp(argv[2], "--scores-of") == 0) {
+        if (argc < 4 || argv[3][0] == '\0')
+            return 2;
+        scorer = argv[3];
+        first = 4;
+    }
+    if (argc < first + 2)
         return 2;
-    std::ofstream out(argv[2]);
+    std::ofstream out(argv[first]);
+    if (!out) {
+        std::fprintf(stderr, "kelvo-tune: cannot write %s\n", argv[first]);
+        return 1;
+    }
     std::set<std::string> seen;
     long games = 0, kept = 0, broken = 0;
-    for (int a = 3; a < argc; a++) {
+    for (int a = first + 1; a < argc; a++) {
         std::ifstream in(argv[a]);
+        if (!in) {
+            std::fprintf(stderr, "kelvo-tune: cannot read %s\n", argv[a]);
+            return 1;
+        }
         for (const Game &g : readGames(in)) {
+            const bool scorerWhite = !scorer.empty() && g.white.find(scorer) != std::string::npos;
+            const bool scorerBlack = !scorer.empty() && g.black.find(scorer) != std::string::npos;
+            if (!scorer.empty() && !scorerWhite && !scorerBlack)
+                continue;
             if (importEPD(g.fen.empty() ? INITIAL_POSITION : g.fen.c_str()) != 0) {
                 broken++;
                 continue;
             }
             games++;
             bool lastWasCapture = false;
-            for (const std::string &text : g.moves) {
+            for (std::size_t i = 0; i < g.moves.size(); i++) {
+                const std::string &text = g.moves[i];
                 refreshMoveList();
                 Move m;
                 if (!findTypedMove(text.c_str(), &m)) {
@@ -217,11 +286,23 @@ int extract(int argc, char **argv) {
                     broken++;
                     break;
                 }
-                if (isQuiet(m) && !lastWasCapture && !inCheck(&board, board.sideToMove)) {
+                double score = 0;
+                bool wanted = true;
+                if (!scorer.empty()) {
+                    const bool whiteMoves = board.sideToMove > 0;
+                    wanted = (whiteMoves ? scorerWhite : scorerBlack) &&
+                             commentScore(g.comments[i], &score);
+                    if (!whiteMoves)
+                        score = -score;
+                }
+                if (wanted && isQuiet(m) && !lastWasCapture && !inCheck(&board, board.sideToMove)) {
                     char epd[EPD_BUFFER_SIZE];
                     convert2EPD(&board, epd);
                     if (seen.insert(epd).second) {
-                        out << epd << '|' << g.result << '\n';
+                        out << epd << '|' << g.result;
+                        if (!scorer.empty())
+                            out << '|' << score;
+                        out << '\n';
                         kept++;
                     }
                 }
@@ -254,7 +335,7 @@ double error(const EvalParams &params, double k) {
     setEvalParams(params);
     double sum = 0;
     for (const Sample &s : samples) {
-        const double d = s.result - expectancy(staticScore(s), k);
+        const double d = s.target - expectancy(staticScore(s), k);
         sum += d * d;
     }
     return sum / static_cast<double>(samples.size());
@@ -313,15 +394,8 @@ const Knob *knobNamed(const std::string &name) {
 int fit(int argc, char **argv) {
     if (argc < 3)
         return 2;
-    std::ifstream in(argv[2]);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t bar = line.find('|');
-        if (bar == std::string::npos)
-            continue;
-        samples.push_back({line.substr(0, bar), std::atof(line.c_str() + bar + 1)});
-    }
     int jobs = 8;
+    double lambda = 1, kp = 0; // kp 0: fitted to the results
     EvalParams params;
     // Terms outside the weights move only when named on the command line.
     std::set<const Knob *> namedTerms;
@@ -329,6 +403,22 @@ int fit(int argc, char **argv) {
         const std::string word = argv[a];
         if (word == "-j" && a + 1 < argc) {
             jobs = std::atoi(argv[++a]);
+            continue;
+        }
+        if (word == "--lambda" && a + 1 < argc) {
+            lambda = std::atof(argv[++a]);
+            if (!(lambda >= 0 && lambda <= 1)) {
+                std::fprintf(stderr, "kelvo-tune: --lambda must lie between 0 and 1\n");
+                return 2;
+            }
+            continue;
+        }
+        if (word == "--kp" && a + 1 < argc) {
+            kp = std::atof(argv[++a]);
+            if (!(kp > 0)) {
+                std::fprintf(stderr, "kelvo-tune: --kp must be above 0\n");
+                return 2;
+            }
             continue;
         }
         const std::size_t eq = word.find('=');
@@ -341,30 +431,81 @@ int fit(int argc, char **argv) {
         if (!knob->weight)
             namedTerms.insert(knob);
     }
+    std::ifstream in(argv[2]);
+    if (!in) {
+        std::fprintf(stderr, "kelvo-tune: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    std::vector<double> scores; // the stronger player's, beside the samples
+    std::string line;
+    long unscored = 0;
+    while (std::getline(in, line)) {
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos)
+            continue;
+        const double result = std::atof(line.c_str() + bar + 1);
+        const std::size_t bar2 = line.find('|', bar + 1);
+        if (lambda < 1 && bar2 == std::string::npos) {
+            unscored++;
+            continue;
+        }
+        samples.push_back({line.substr(0, bar), result, result});
+        if (lambda < 1)
+            scores.push_back(std::atof(line.c_str() + bar2 + 1));
+    }
+    if (unscored > 0)
+        std::fprintf(stderr, "%ld positions without a score left out\n", unscored);
+    if (samples.empty()) {
+        std::fprintf(stderr, "kelvo-tune: no positions in %s\n", argv[2]);
+        return 1;
+    }
     std::fprintf(stderr, "%zu positions\n", samples.size());
 
-    // K by golden-section search on the starting weights: each step
-    // keeps one inner point and evaluates one new one.
-    constexpr double GOLDEN = 0.6180339887498949;
-    double lo = 0.2, hi = 3.0;
-    double a = hi - (hi - lo) * GOLDEN, b = lo + (hi - lo) * GOLDEN;
-    double errorA = error(params, a), errorB = error(params, b);
-    for (int i = 0; i < 16; i++) {
-        if (errorA < errorB) {
-            hi = b;
-            b = a;
-            errorB = errorA;
-            a = hi - (hi - lo) * GOLDEN;
-            errorA = error(params, a);
-        } else {
-            lo = a;
-            a = b;
-            errorA = errorB;
-            b = lo + (hi - lo) * GOLDEN;
-            errorB = error(params, b);
+    // The minimum of a function of one scale by golden-section search:
+    // each step keeps one inner point and evaluates one new one.
+    auto minimise = [](auto &&f) {
+        constexpr double GOLDEN = 0.6180339887498949;
+        double lo = 0.2, hi = 3.0;
+        double a = hi - (hi - lo) * GOLDEN, b = lo + (hi - lo) * GOLDEN;
+        double errorA = f(a), errorB = f(b);
+        for (int i = 0; i < 16; i++) {
+            if (errorA < errorB) {
+                hi = b;
+                b = a;
+                errorB = errorA;
+                a = hi - (hi - lo) * GOLDEN;
+                errorA = f(a);
+            } else {
+                lo = a;
+                a = b;
+                errorA = errorB;
+                b = lo + (hi - lo) * GOLDEN;
+                errorB = f(b);
+            }
         }
+        return (lo + hi) / 2;
+    };
+
+    if (lambda < 1) {
+        auto resultError = [&](double scale) {
+            double sum = 0;
+            for (std::size_t i = 0; i < samples.size(); i++) {
+                const double d = samples[i].result - expectancy(scores[i], scale);
+                sum += d * d;
+            }
+            return sum / static_cast<double>(samples.size());
+        };
+        if (kp == 0)
+            kp = minimise(resultError);
+        std::printf("Kp %.4f, error of the scores against the results %.7f, lambda %.2f\n", kp,
+                    resultError(kp), lambda);
+        for (std::size_t i = 0; i < samples.size(); i++)
+            samples[i].target =
+                lambda * samples[i].result + (1 - lambda) * expectancy(scores[i], kp);
     }
-    const double k = (lo + hi) / 2;
+
+    // K on the starting weights.
+    const double k = minimise([&](double scale) { return error(params, scale); });
     std::printf("K %.4f\n", k);
     double best = error(params, k);
     print(params, best);
@@ -447,7 +588,9 @@ int main(int argc, char **argv) {
         return extract(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "fit") == 0)
         return fit(argc, argv);
-    std::fprintf(stderr, "usage: kelvo-tune extract OUT GAMES.pgn ...\n"
-                         "       kelvo-tune fit POSITIONS [-j JOBS] [NAME=VALUE ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...\n"
+        "       kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [NAME=VALUE ...]\n");
     return 2;
 }
