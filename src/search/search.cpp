@@ -92,6 +92,15 @@ int nullMoveMaterial(const Board *b, int side) {
            count(PAWN);
 }
 
+// Whether a pawn of `side` attacks the square.
+inline bool pawnAttacks(const Board *b, int square, int side) {
+    const int rank = rankOf(square) - side, file = fileOf(square);
+    if (rank < 0 || rank > 7)
+        return false;
+    return (file > 0 && pieceAt(b, squareCode(rank, file - 1)) == side * PAWN) ||
+           (file < 7 && pieceAt(b, squareCode(rank, file + 1)) == side * PAWN);
+}
+
 inline bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
 
 // Search of a node below the horizon or above it, as the depth says.
@@ -343,6 +352,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const int lateMoves = params.lmpMoves > 0 && !inCheckHere && depth <= LMP_MAX_DEPTH
                               ? params.lmpMoves * (depth <= ONE_PLY ? 1 : 2)
                               : MAX_MOVES;
+    const bool quietPrune = params.quietPrune && !inCheckHere && depth <= LMP_MAX_DEPTH;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -354,6 +364,11 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         }
         const bool quiet = isQuiet(*m) && !m->givesCheck;
         if (quiet && !noMove && quietTried >= lateMoves)
+            continue;
+        // Near the horizon a piece put where a pawn takes it is not worth
+        // a look.
+        if (quietPrune && quiet && !noMove && std::abs(m->piece) != PAWN &&
+            std::abs(m->piece) != KING && pawnAttacks(b, m->to, -side))
             continue;
         if (m->givesCheck) ++stats.checkExtensions;
         const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth);

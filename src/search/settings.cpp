@@ -42,6 +42,7 @@ const SearchSetting SETTINGS[] = {
     {"HistoryMalus", 0, 1, 0, 0, true},
     {"LmrHistory", 0, 1, 0, 0, true},
     {"FollowUp", 0, 1, 0, 0, true},
+    {"QuietPrune", 0, 1, 0, 0, true},
     {"Mobility", 0, 400, 0, 0, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
@@ -80,6 +81,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::historyMalus,
     &SearchParams::lmrHistory,
     &SearchParams::followUp,
+    &SearchParams::quietPrune,
     // Evaluation terms.
     &SearchParams::mobility,
     &SearchParams::rookSeventh,

@@ -49,6 +49,8 @@ struct SearchParams {
     int lmrHistory = 0;      // late quiet moves with a negative history are reduced a ply more
     int followUp = 0;        // quiet moves also ordered by their cut-offs as answers to the
                              // previous move
+    int quietPrune = 0;      // near the horizon, quiet piece moves to squares an enemy pawn
+                             // attacks are not tried
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -79,7 +81,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 32;
+inline constexpr int SEARCH_SETTING_COUNT = 33;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).
