@@ -1,5 +1,6 @@
 #include "search/move_order.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,23 @@ namespace {
 // Whether the opponent of the mover defends the capture's square.
 bool defended(const Board *b, const Move &m, int side) {
     return side > 0 ? attackb(b, m.to) != 0 : attackw(b, m.to) != 0;
+}
+
+inline int square64(int code) {
+    const int sq = code / 4; // 0x88 number
+    return ((sq >> 4) << 3) | (sq & 7);
+}
+
+// The follow-up counts of the answers to the move that led to `b`, or
+// null after a null move or at the first position.
+using FollowUpRow = std::int32_t (*)[64];
+FollowUpRow followUpRow(const Board *b) {
+    if (!searchParams.followUp || b->undoTop <= b->undoStack)
+        return nullptr;
+    const Move &last = b->undoTop->move;
+    if (last.from == last.to)
+        return nullptr;
+    return orderTables.followUp[pieceAt(b, last.to) + 6][square64(last.to)];
 }
 
 std::int32_t captureKey(const Board *b, const Move &m, int side) {
@@ -35,6 +53,7 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
     // as far as the compiler knows.
     const bool byVictim = p.mvvLva != 0, byHistory = p.history != 0;
     const int ply = orderPly(b);
+    const FollowUpRow followUp = byHistory ? followUpRow(b) : nullptr;
     const std::uint32_t killer0 = p.killers ? orderTables.killers[ply][0] : 0;
     const std::uint32_t killer1 = p.killers ? orderTables.killers[ply][1] : 0;
     std::uint32_t counter = 0;
@@ -70,8 +89,11 @@ void orderMoves(const Board *b, const Move *list, const Move *end, int side, std
         std::int32_t key = roundToNearest(side * m->score * 64.0f);
         if (!quiet)
             key += KEY_BAD_CAPTURE;
-        else if (byHistory)
+        else if (byHistory) {
             key += orderTables.history[m->piece + 6][m->to / 4];
+            if (followUp)
+                key += followUp[m->piece + 6][square64(m->to)];
+        }
         *keys = key;
     }
 }
@@ -100,10 +122,30 @@ void noteQuietCutoff(const Board *b, const Move &m, int depth) {
             for (auto &row : orderTables.history)
                 for (std::int32_t &v : row)
                     v /= 2;
+        if (const FollowUpRow followUp = followUpRow(b)) {
+            std::int32_t &f = followUp[m.piece + 6][square64(m.to)];
+            f += plies * plies;
+            if (f >= HISTORY_LIMIT)
+                for (int piece = 0; piece < 13; piece++)
+                    for (std::int32_t &v : followUp[piece])
+                        v /= 2;
+        }
     }
     if (p.counterMove && b->undoTop > b->undoStack) {
         const Move &last = b->undoTop->move;
         if (last.from != last.to)
             orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4] = moveCode(m);
+    }
+}
+
+void lowerHistory(const Board *b, const Move &m, int depth) {
+    if (!searchParams.history)
+        return;
+    const int plies = depth / 256 > 0 ? depth / 256 : 1;
+    std::int32_t &h = orderTables.history[m.piece + 6][m.to / 4];
+    h = std::max(h - plies * plies, -HISTORY_LIMIT);
+    if (const FollowUpRow followUp = followUpRow(b)) {
+        std::int32_t &f = followUp[m.piece + 6][square64(m.to)];
+        f = std::max(f - plies * plies, -HISTORY_LIMIT);
     }
 }

@@ -33,6 +33,9 @@ struct OrderTables {
     std::uint32_t killers[KILLER_PLIES][2];
     std::int32_t history[13][128];  // moving piece + 6, destination (0x88)
     std::uint32_t counter[13][128]; // previous move's piece + 6, its destination
+    // Cut-offs of a quiet move as the answer to the previous move: previous
+    // piece + 6 and destination (0 .. 63), then the move's own.
+    std::int32_t followUp[13][64][13][64];
 };
 
 extern OrderTables orderTables;
@@ -124,3 +127,5 @@ inline void pickBest(Move *current, Move *end, std::int32_t *keys) {
 
 // A quiet move caused a cut-off at a node of `depth` (1/256 ply).
 void noteQuietCutoff(const Board *b, const Move &m, int depth);
+// A quiet move was tried before another one cut at a node of `depth`.
+void lowerHistory(const Board *b, const Move &m, int depth);

@@ -85,6 +85,7 @@ float searchq(Board *b, float alpha, float beta, int depth) {
         sort(list, end - 1, side);
 
     // 8.
+    const float futilityMargin = static_cast<float>(searchParams.futilityMargin) / 64.0f;
     for (Move *m = list; m < end; m++) {
         if (keyed) {
             pickBest(m, end, keys + (m - list));
@@ -94,8 +95,8 @@ float searchq(Board *b, float alpha, float beta, int depth) {
                 break;
         }
         // Futility: a capture that cannot lift the score to the best so far
-        // even with a pawn to spare is not worth making.
-        if (side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN <= best) continue;
+        // even with the margin to spare is not worth making.
+        if (side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin <= best) continue;
         doMove(b, m);
         ++stats.quiesceMoves;
         if (inCheck(b, side)) {

@@ -328,6 +328,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
 
     // 13.
     const float dyn = dynEval(b);
+    const float futilityMargin = static_cast<float>(params.futilityMargin) / 64.0f;
     float best = -MATE_SCORE;
     float a = alpha;
     bool noMove = true;
@@ -384,6 +385,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                         depth >= LMR_LATE_MIN_DEPTH)
                         r += ONE_PLY;
                 }
+                // A move that failed more often than it cut is reduced a
+                // ply more.
+                if (params.lmrHistory && orderTables.history[m->piece + 6][m->to / 4] < 0)
+                    r += ONE_PLY;
                 reduction = std::clamp(r, 0, next - ONE_PLY);
             }
             s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);
@@ -398,7 +403,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             // (or, where asked, alpha) even by the futility margin is not
             // looked at; its estimate still bounds the node's score.
             noMove = false;
-            const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + FUTILITY_MARGIN;
+            const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin;
             if (estimate <= best) continue;
             if (params.futilityAlpha && estimate <= a) {
                 best = estimate;
@@ -426,8 +431,15 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             best = s;
             bestMove = m;
             if (best >= beta) {
-                if (keyed && isQuiet(*m))
+                if (keyed && isQuiet(*m)) {
                     noteQuietCutoff(b, *m, depth);
+                    // The quiet moves tried first did not cut: they were
+                    // ordered too early.
+                    if (params.historyMalus)
+                        for (const Move *tried = list; tried < m; tried++)
+                            if (isQuiet(*tried))
+                                lowerHistory(b, *tried, depth);
+                }
                 break;
             }
             a = std::max(a, best);

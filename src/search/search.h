@@ -30,7 +30,6 @@ inline constexpr float ROOT_BOUND = 128.0f;      // open bound of the root windo
 inline constexpr float MATE_SCORE = 512.0f;      // a side to move that is mated scores -512
 inline constexpr float NULL_WINDOW = 1.0f / 64;  // smallest step of a stored score
 inline constexpr float MATE_STEP = 1.0f;         // mate-distance step per move
-inline constexpr float FUTILITY_MARGIN = 1.0f;   // pawns
 inline constexpr int ONE_PLY = 256;
 
 // Lists of at most this many moves are searched half a ply deeper.

@@ -42,6 +42,13 @@ struct SearchParams {
                            // of depth; 0 = fixed
     int timeUse = 100;     // soft budget in percent of the standard one
     int timeCare = 0;      // no iteration that cannot finish; more time when the move changes
+    int futilityMargin = 64; // gain a move must promise at the horizon and in the quiescence
+                             // search beyond the best score, 1/64 pawn
+    int historyMalus = 0;    // a quiet cut-off also lowers the history of the quiet moves
+                             // tried before it
+    int lmrHistory = 0;      // late quiet moves with a negative history are reduced a ply more
+    int followUp = 0;        // quiet moves also ordered by their cut-offs as answers to the
+                             // previous move
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -72,7 +79,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 28;
+inline constexpr int SEARCH_SETTING_COUNT = 32;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -64,3 +64,24 @@ TEST(PickBest, MatchesPlainSelectionOnRandomLists) {
 }
 
 } // namespace
+
+// A quiet move that was tried before another one cut loses what its own
+// cut-offs gave it, and more, but the count stays within its bound.
+TEST(History, LoweringGoesBelowZeroWithinTheBound) {
+    clearOrderTables();
+    searchParams.history = 1;
+    Move m{};
+    m.piece = KNIGHT;
+    m.from = 0x21 * 4;
+    m.to = 0x42 * 4;
+    const std::int32_t &h = orderTables.history[KNIGHT + 6][0x42];
+    noteQuietCutoff(nullptr, m, 3 * 256);
+    EXPECT_EQ(h, 9);
+    lowerHistory(nullptr, m, 4 * 256);
+    EXPECT_EQ(h, -7);
+    for (int i = 0; i < 70000; i++)
+        lowerHistory(nullptr, m, 64 * 256);
+    EXPECT_EQ(h, -HISTORY_LIMIT);
+    searchParams = SearchParams{};
+    clearOrderTables();
+}
