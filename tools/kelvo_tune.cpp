@@ -1,7 +1,7 @@
 // Fits the weights of the evaluation terms to the results of games.
 //
 //   kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...
-//   kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [NAME=VALUE ...]
+//   kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [[--hold] NAME=VALUE ...]
 //
 // extract replays the games and writes one quiet position a line, with
 // the game's result from white's view (1, 0.5 or 0): positions with the
@@ -21,7 +21,8 @@
 // stronger player's score p; KP is the scale under which p predicts the
 // results best unless --kp gives it, and positions without a score are
 // left out. K is fitted to the target with the starting weights first
-// (NAME=VALUE sets one of them), then held. Every
+// (NAME=VALUE sets one of them, --hold NAME=VALUE sets one that the fit
+// leaves as it is), then held. Every
 // weight is moved a step up and down, the trials run in JOBS processes at
 // once; the moves that lower the error are kept, and the steps are halved
 // when none does. The weights are printed as they improve.
@@ -399,6 +400,9 @@ int fit(int argc, char **argv) {
     EvalParams params;
     // Terms outside the weights move only when named on the command line.
     std::set<const Knob *> namedTerms;
+    // Held values stay as given, such as the terms a search preset plays
+    // with, so that the weights are fitted to the evaluation that plays.
+    std::set<const Knob *> heldKnobs;
     for (int a = 3; a < argc; a++) {
         const std::string word = argv[a];
         if (word == "-j" && a + 1 < argc) {
@@ -421,14 +425,18 @@ int fit(int argc, char **argv) {
             }
             continue;
         }
-        const std::size_t eq = word.find('=');
-        const Knob *knob = eq == std::string::npos ? nullptr : knobNamed(word.substr(0, eq));
+        const bool hold = word == "--hold" && a + 1 < argc;
+        const std::string setting = hold ? argv[++a] : word;
+        const std::size_t eq = setting.find('=');
+        const Knob *knob = eq == std::string::npos ? nullptr : knobNamed(setting.substr(0, eq));
         if (!knob) {
-            std::fprintf(stderr, "kelvo-tune: unknown weight %s\n", word.c_str());
+            std::fprintf(stderr, "kelvo-tune: unknown weight %s\n", setting.c_str());
             return 2;
         }
-        *valueOf(&params, *knob) = std::atoi(word.c_str() + eq + 1);
-        if (!knob->weight)
+        *valueOf(&params, *knob) = std::atoi(setting.c_str() + eq + 1);
+        if (hold)
+            heldKnobs.insert(knob);
+        else if (!knob->weight)
             namedTerms.insert(knob);
     }
     std::ifstream in(argv[2]);
@@ -519,7 +527,7 @@ int fit(int argc, char **argv) {
     std::vector<Free> knobs;
     EvalParams standard;
     for (const Knob &k : KNOBS)
-        if (k.weight || namedTerms.count(&k))
+        if ((k.weight || namedTerms.count(&k)) && !heldKnobs.count(&k))
             knobs.push_back({&k, k.step, *valueOf(&standard, k)});
 
     for (int round = 0; round < 200; round++) {
@@ -588,9 +596,8 @@ int main(int argc, char **argv) {
         return extract(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "fit") == 0)
         return fit(argc, argv);
-    std::fprintf(
-        stderr,
-        "usage: kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...\n"
-        "       kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [NAME=VALUE ...]\n");
+    std::fprintf(stderr, "usage: kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...\n"
+                         "       kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP]\n"
+                         "                          [[--hold] NAME=VALUE ...]\n");
     return 2;
 }
