@@ -96,7 +96,8 @@ float searchq(Board *b, float alpha, float beta, int depth) {
         }
         // Futility: a capture that cannot lift the score to the best so far
         // even with the margin to spare is not worth making.
-        if (side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin <= best) continue;
+        if (side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin <= best)
+            continue;
         doMove(b, m);
         ++stats.quiesceMoves;
         if (inCheck(b, side)) {

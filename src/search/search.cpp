@@ -451,9 +451,9 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                     // The quiet moves tried first did not cut: they were
                     // ordered too early.
                     if (params.historyMalus)
-                        for (const Move *tried = list; tried < m; tried++)
-                            if (isQuiet(*tried))
-                                lowerHistory(b, *tried, depth);
+                        for (const Move *earlier = list; earlier < m; earlier++)
+                            if (isQuiet(*earlier))
+                                lowerHistory(b, *earlier, depth);
                 }
                 break;
             }
