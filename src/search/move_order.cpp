@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "hash/tables.h"
@@ -45,7 +46,13 @@ std::int32_t captureKey(const Board *b, const Move &m, int side) {
 
 } // namespace
 
-void clearOrderTables() { std::memset(&orderTables, 0, sizeof orderTables); }
+void clearOrderTables() {
+    // The follow-up counts are most of the tables and are read and written
+    // only when their setting is on: emptied then, not at every search.
+    std::memset(&orderTables, 0, offsetof(OrderTables, followUp));
+    if (searchParams.followUp)
+        std::memset(orderTables.followUp, 0, sizeof orderTables.followUp);
+}
 
 void orderMoves(const Board *b, const Move *list, const Move *end, int side, std::int32_t *keys) {
     const SearchParams &p = searchParams;

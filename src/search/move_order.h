@@ -34,12 +34,14 @@ struct OrderTables {
     std::int32_t history[13][128];  // moving piece + 6, destination (0x88)
     std::uint32_t counter[13][128]; // previous move's piece + 6, its destination
     // Cut-offs of a quiet move as the answer to the previous move: previous
-    // piece + 6 and destination (0 .. 63), then the move's own.
+    // piece + 6 and destination (0 .. 63), then the move's own. Kept last:
+    // emptied only for searches that use it.
     std::int32_t followUp[13][64][13][64];
 };
 
 extern OrderTables orderTables;
 
+// Empties the tables that the active settings use.
 void clearOrderTables();
 
 // A move's identity in the tables: squares and type.
