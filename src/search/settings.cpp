@@ -47,6 +47,8 @@ const SearchSetting SETTINGS[] = {
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
+    {"PassedKing", 0, 400, 0, 0, false},
+    {"PassedPath", 0, 400, 0, 0, false},
     {"EvalWeights", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -87,6 +89,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::rookSeventh,
     &SearchParams::kingZone,
     &SearchParams::attackScale,
+    &SearchParams::passedKing,
+    &SearchParams::passedPath,
     &SearchParams::evalWeights,
 };
 
@@ -151,6 +155,8 @@ void activateSettings() {
     terms.rookSeventh = searchParams.rookSeventh;
     terms.kingZone = searchParams.kingZone;
     terms.attackScale = searchParams.attackScale;
+    terms.passedKing = searchParams.passedKing;
+    terms.passedPath = searchParams.passedPath;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -56,6 +56,8 @@ struct SearchParams {
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
     int kingZone = 0;      // attacks on the squares around a king, percent
     int attackScale = 100; // placement attack on a king, percent
+    int passedKing = 0;    // kings near and far from passed pawns in the ending, percent
+    int passedPath = 0;    // free paths of passed pawns in the ending, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
 
     // Whether any move-ordering setting is on: then moves are picked by an
@@ -81,7 +83,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 33;
+inline constexpr int SEARCH_SETTING_COUNT = 35;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).
