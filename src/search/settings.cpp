@@ -47,6 +47,7 @@ const SearchSetting SETTINGS[] = {
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
+    {"Threats", 0, 400, 0, 0, false},
     {"PassedKing", 0, 400, 0, 0, false},
     {"PassedPath", 0, 400, 0, 0, false},
     {"EvalWeights", 0, 1, 0, 1, true},
@@ -89,6 +90,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::rookSeventh,
     &SearchParams::kingZone,
     &SearchParams::attackScale,
+    &SearchParams::threats,
     &SearchParams::passedKing,
     &SearchParams::passedPath,
     &SearchParams::evalWeights,
@@ -155,6 +157,7 @@ void activateSettings() {
     terms.rookSeventh = searchParams.rookSeventh;
     terms.kingZone = searchParams.kingZone;
     terms.attackScale = searchParams.attackScale;
+    terms.threats = searchParams.threats;
     terms.passedKing = searchParams.passedKing;
     terms.passedPath = searchParams.passedPath;
     if (searchParams.evalWeights)
