@@ -67,6 +67,8 @@ constexpr int PATH_DIVISOR = 4;
 // (1/64 pawn).
 constexpr int UNSTOPPABLE_BASE = 400;
 constexpr int UNSTOPPABLE_STEP = 24;
+// Endgame weight below which the terms are left out.
+constexpr double MIN_ENDING = 1.0 / 256;
 
 int distance(int a, int b) {
     return std::max(std::abs((a >> 3) - (b >> 3)), std::abs((a & 7) - (b & 7)));
@@ -144,8 +146,10 @@ template <int SIDE> SideTerms sideTerms(const Board *b, Squares own, Squares ene
 } // namespace
 
 double passerScore(const Board *b, const EvalParams &params, double middle) {
+    // With most pieces still on the board the terms fade below a
+    // fraction of a unit: not worth the walk.
     const double ending = 1 - middle;
-    if ((params.passedKing == 0 && params.passedPath == 0) || ending <= 0)
+    if ((params.passedKing == 0 && params.passedPath == 0) || ending < MIN_ENDING)
         return 0;
     const Squares white = pawnsOf(b, PAWN), black = pawnsOf(b, -PAWN);
     const SideTerms w = sideTerms<1>(b, white, black);

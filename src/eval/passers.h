@@ -8,5 +8,6 @@
 // The passed-pawn terms that `params` switches on, in 1/64 pawn from
 // white's view, already faded by the middle-game weight `middle` (0 .. 1):
 // they count in full in a pure ending and not at all with every piece on
-// the board. Allocates nothing.
+// the board (nothing at all below an endgame weight of 1/256). Allocates
+// nothing.
 double passerScore(const Board *b, const EvalParams &params, double middle);
