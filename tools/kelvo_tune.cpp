@@ -117,6 +117,7 @@ const Knob KNOBS[] = {
     {"rookSeventh", nullptr, &EvalParams::rookSeventh, 4},
     {"mobility", nullptr, &EvalParams::mobility, 20},
     {"kingZone", nullptr, &EvalParams::kingZone, 20},
+    {"threats", nullptr, &EvalParams::threats, 20},
 };
 
 struct Sample {

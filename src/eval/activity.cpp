@@ -102,6 +102,8 @@ struct SideActivity {
     int middle = 0, end = 0; // mobility, 1/256 pawn
     int zoneUnits = 0, zoneAttackers = 0;
     int seventh = 0; // rooks (2) and queens (1) on the seventh rank
+    // Squares the pieces attack or defend (own pieces included).
+    Squares byMinors = 0, byRooks = 0, byPieces = 0;
 };
 
 // What the pieces of one side see of the board.
@@ -112,8 +114,10 @@ struct SideView {
     bool seventhMatters;
 };
 
+// `walk` follows every piece's reach; `countReach` also counts it for
+// mobility and the king zone.
 template <int SIDE>
-void walkSide(const Board *b, Squares occupied, const SideView &view, bool walk,
+void walkSide(const Board *b, Squares occupied, const SideView &view, bool walk, bool countReach,
               SideActivity *out) {
     const int seventhRank = SIDE > 0 ? 6 : 1;
     for (int type = ROOK; type <= KNIGHT; ++type) {
@@ -125,11 +129,19 @@ void walkSide(const Board *b, Squares occupied, const SideView &view, bool walk,
             if (!walk)
                 continue;
             const int s = bitOf(from);
-            Squares reach = type == KNIGHT   ? TABLES.knight[s]
-                            : type == ROOK   ? rookReach(s, occupied)
-                            : type == BISHOP ? bishopReach(s, occupied)
-                                             : rookReach(s, occupied) | bishopReach(s, occupied);
-            reach &= ~view.own;
+            const Squares attacked = type == KNIGHT ? TABLES.knight[s]
+                                     : type == ROOK ? rookReach(s, occupied)
+                                     : type == BISHOP
+                                         ? bishopReach(s, occupied)
+                                         : rookReach(s, occupied) | bishopReach(s, occupied);
+            out->byPieces |= attacked;
+            if (type == KNIGHT || type == BISHOP)
+                out->byMinors |= attacked;
+            else if (type == ROOK)
+                out->byRooks |= attacked;
+            if (!countReach)
+                continue;
+            const Squares reach = attacked & ~view.own;
             const int beyond = countOf(reach & ~view.guarded) - MOBILITY_TYPICAL[type];
             out->middle += MOBILITY_MIDDLE[type] * beyond;
             out->end += MOBILITY_END[type] * beyond;
@@ -171,6 +183,36 @@ struct CachedActivity {
 constexpr int ACTIVITY_CACHE_BITS = 13;
 CachedActivity activityCache[1 << ACTIVITY_CACHE_BITS];
 
+// Threats, 1/64 pawn per piece: a piece attacked by an enemy pawn, a rook
+// or queen attacked by a lesser piece, a piece attacked and not defended.
+constexpr int THREAT_PAWN_ON_MINOR = 32;
+constexpr int THREAT_PAWN_ON_ROOK = 51;
+constexpr int THREAT_PAWN_ON_QUEEN = 64;
+constexpr int THREAT_LESSER_ON_MAJOR = 26;
+constexpr int THREAT_HANGING = 16;
+
+// What stands attacked of the knights, bishops, rooks and queens of one
+// side, given the squares the enemy attacks and those the side defends.
+template <int SIDE>
+int threatsAgainst(const Board *b, Squares byEnemyPawns, const SideActivity &enemy,
+                   Squares enemyKingAttacks, Squares defended) {
+    const Squares minors = squaresOf(b, SIDE * KNIGHT) | squaresOf(b, SIDE * BISHOP);
+    const Squares rooks = squaresOf(b, SIDE * ROOK), queens = squaresOf(b, SIDE * QUEEN);
+    const Squares pieces = minors | rooks | queens;
+    if ((pieces & (byEnemyPawns | enemy.byPieces | enemyKingAttacks)) == 0)
+        return 0;
+    int threats = THREAT_PAWN_ON_MINOR * countOf(minors & byEnemyPawns) +
+                  THREAT_PAWN_ON_ROOK * countOf(rooks & byEnemyPawns) +
+                  THREAT_PAWN_ON_QUEEN * countOf(queens & byEnemyPawns);
+    // A pawn's threat already says the piece must move.
+    const Squares byLesser =
+        ((rooks & enemy.byMinors) | (queens & (enemy.byMinors | enemy.byRooks))) & ~byEnemyPawns;
+    threats += THREAT_LESSER_ON_MAJOR * countOf(byLesser);
+    const Squares attacked = byEnemyPawns | enemy.byPieces | enemyKingAttacks;
+    threats += THREAT_HANGING * countOf(pieces & attacked & ~defended);
+    return threats;
+}
+
 double zoneDanger(const SideActivity &a, int scale) {
     if (a.zoneAttackers < ZONE_MIN_ATTACKERS)
         return 0;
@@ -203,11 +245,13 @@ double activityScore(const Board *b, const EvalParams &params, double middle) {
     const SideView blackView{black, byWhitePawns, TABLES.around[whiteKing],
                              (whitePawns & RANK_2) != 0 || (whiteKing >> 3) == 0};
 
-    // The rooks on the seventh rank alone need no walk.
-    const bool walk = params.mobility != 0 || params.kingZone != 0;
+    // The rooks on the seventh rank alone need no walk; threats need the
+    // attacks but no counting of squares.
+    const bool countReach = params.mobility != 0 || params.kingZone != 0;
+    const bool walk = countReach || params.threats != 0;
     SideActivity whiteActivity, blackActivity;
-    walkSide<1>(b, white | black, whiteView, walk, &whiteActivity);
-    walkSide<-1>(b, white | black, blackView, walk, &blackActivity);
+    walkSide<1>(b, white | black, whiteView, walk, countReach, &whiteActivity);
+    walkSide<-1>(b, white | black, blackView, walk, countReach, &blackActivity);
 
     double score = 0;
     if (params.mobility != 0) {
@@ -224,13 +268,30 @@ double activityScore(const Board *b, const EvalParams &params, double middle) {
         score += (zoneDanger(whiteActivity, params.kingZone) -
                   zoneDanger(blackActivity, params.kingZone)) *
                  middle;
+    if (params.threats != 0) {
+        const Squares aroundWhiteKing = TABLES.around[whiteKing] ^ bit(whiteKing);
+        const Squares aroundBlackKing = TABLES.around[blackKing] ^ bit(blackKing);
+        const int onWhite =
+            threatsAgainst<1>(b, byBlackPawns, blackActivity, aroundBlackKing,
+                              byWhitePawns | whiteActivity.byPieces | aroundWhiteKing);
+        const int onBlack =
+            threatsAgainst<-1>(b, byWhitePawns, whiteActivity, aroundWhiteKing,
+                               byBlackPawns | blackActivity.byPieces | aroundBlackKing);
+        // The side to move can save one of its pieces or take one first, so
+        // the threats against it count half.
+        const double whiteShare = b->sideToMove > 0 ? 0.5 : 1.0;
+        const double blackShare = b->sideToMove > 0 ? 1.0 : 0.5;
+        score += (onBlack * blackShare - onWhite * whiteShare) * params.threats / 100.0;
+    }
     return score;
 }
 
 float cachedActivityScore(const Board *b, double middle) {
-    CachedActivity &slot = activityCache[b->mainKey & ((1u << ACTIVITY_CACHE_BITS) - 1)];
+    // The main key leaves out the side to move, on which the threats depend.
+    const std::uint64_t key = b->sideToMove > 0 ? b->mainKey : ~b->mainKey;
+    CachedActivity &slot = activityCache[key & ((1u << ACTIVITY_CACHE_BITS) - 1)];
     // Lock 0 marks an empty slot; a key whose lock is 0 is simply never kept.
-    const std::uint32_t lock = static_cast<std::uint32_t>(b->mainKey >> 32);
+    const std::uint32_t lock = static_cast<std::uint32_t>(key >> 32);
     if (slot.lock == lock && lock != 0)
         return slot.score;
     const float score = static_cast<float>(activityScore(b, evalParams, middle));

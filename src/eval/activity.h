@@ -1,6 +1,7 @@
-// Piece activity: mobility, rooks on the seventh rank and attacks on the
-// squares around the enemy king, computed at every node from the board
-// (they depend on every piece, so no cache keyed by one side holds them).
+// Piece activity: mobility, rooks on the seventh rank, attacks on the
+// squares around the enemy king and pieces standing attacked, computed at
+// every node from the board (they depend on every piece, so no cache keyed
+// by one side holds them).
 #pragma once
 
 #include "board/board.h"

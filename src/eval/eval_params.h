@@ -62,12 +62,15 @@ struct EvalParams {
     int rookSeventh = 0;   // rook on the seventh rank (queen half), 1/64 pawn; 0 = none
     int kingZone = 0;      // scale of attacks on the squares around a king in percent; 0 = none
     int attackScale = 100; // scale of the placement attack on a king in percent
+    int threats = 0;       // scale of pieces standing attacked in percent; 0 = none
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;
 
     // Whether the per-node piece activity walk has anything to compute.
-    bool activity() const { return mobility != 0 || rookSeventh != 0 || kingZone != 0; }
+    bool activity() const {
+        return mobility != 0 || rookSeventh != 0 || kingZone != 0 || threats != 0;
+    }
 };
 
 extern EvalParams evalParams;

@@ -48,6 +48,7 @@ const SearchSetting SETTINGS[] = {
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
+    {"Threats", 0, 400, 0, 0, false},
     {"EvalWeights", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -89,6 +90,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::rookSeventh,
     &SearchParams::kingZone,
     &SearchParams::attackScale,
+    &SearchParams::threats,
     &SearchParams::evalWeights,
 };
 
@@ -153,6 +155,7 @@ void activateSettings() {
     terms.rookSeventh = searchParams.rookSeventh;
     terms.kingZone = searchParams.kingZone;
     terms.attackScale = searchParams.attackScale;
+    terms.threats = searchParams.threats;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -58,6 +58,7 @@ struct SearchParams {
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
     int kingZone = 0;      // attacks on the squares around a king, percent
     int attackScale = 100; // placement attack on a king, percent
+    int threats = 0;       // pieces attacked by pawns, by lesser pieces or undefended, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
 
     // Whether any move-ordering setting is on: then moves are picked by an
@@ -83,7 +84,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 34;
+inline constexpr int SEARCH_SETTING_COUNT = 35;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -17,6 +17,7 @@ EvalParams allTerms() {
     p.mobility = 100;
     p.rookSeventh = 12;
     p.kingZone = 100;
+    p.threats = 100;
     return p;
 }
 
@@ -68,6 +69,7 @@ TEST_F(Activity, TermsAreSymmetricBetweenTheSides) {
         "6k1/1R3ppp/8/8/8/8/5PPP/6K1 w - -",
         "r4rk1/ppp2ppp/2n5/3q4/3P4/2PB1N2/P4PPP/R2QR1K1 w - -",
         "6k1/5p1p/4pQpB/8/8/8/5PPP/6K1 b - -",
+        "2r1k3/8/3p4/4N3/2B5/8/5n2/3RK3 w - -",
     };
     for (const char *fen : fens) {
         const double score = activityOf(fen, allTerms());
@@ -102,6 +104,44 @@ TEST_F(Activity, KingZoneNeedsTwoAttackers) {
     // danger yet; a knight on g5 hitting them as well makes it one.
     EXPECT_EQ(activityOf("r4rk1/ppp2ppp/8/7Q/8/8/PPP2PPP/R3R1K1 w - -", zone), 0);
     EXPECT_GT(activityOf("r4rk1/ppp2ppp/8/6NQ/8/8/PPP2PPP/R3R1K1 w - -", zone), 0);
+}
+
+TEST_F(Activity, ThreatenedPiecesScoreBelowSafeOnes) {
+    const EvalParams threats = only(&EvalParams::threats, 100);
+    struct Case {
+        const char *threatened, *safe;
+    } cases[] = {
+        // A knight attacked by a pawn, defended either way.
+        {"4k3/8/3p4/4N3/3P4/8/8/4K3 b - -", "4k3/8/p7/4N3/3P4/8/8/4K3 b - -"},
+        // A bishop attacked by a rook, undefended against defended.
+        {"2r1k3/8/8/8/2B5/P7/8/4K3 b - -", "2r1k3/8/8/8/2B5/1P6/8/4K3 b - -"},
+        // A rook attacked by a knight, defended by the king either way.
+        {"4k3/8/8/8/8/4n3/8/3RK3 b - -", "4k3/8/8/8/4n3/8/8/3RK3 b - -"},
+        // A queen attacked by a rook, defended either way.
+        {"3rk3/8/8/8/3Q4/4P3/8/4K3 b - -", "4kr2/8/8/8/3Q4/4P3/8/4K3 b - -"},
+    };
+    for (const Case &c : cases) {
+        const double threatened = activityOf(c.threatened, threats);
+        const double safe = activityOf(c.safe, threats);
+        EXPECT_LT(threatened, safe) << c.threatened;
+        EXPECT_GE(threatened, safe - 64) << c.threatened; // a modest term, under a pawn
+    }
+}
+
+TEST_F(Activity, ThreatsAgainstTheSideToMoveCountHalf) {
+    const EvalParams threats = only(&EvalParams::threats, 100);
+    // The e5 knight stands attacked by the d6 pawn.
+    const double whiteToMove = activityOf("4k3/8/3p4/4N3/3P4/8/8/4K3 w - -", threats);
+    const double blackToMove = activityOf("4k3/8/3p4/4N3/3P4/8/8/4K3 b - -", threats);
+    EXPECT_LT(blackToMove, 0);
+    EXPECT_NEAR(whiteToMove, blackToMove / 2, 1e-9);
+    // The remembered score is kept apart for each side to move.
+    setEvalParams(threats);
+    setUp("4k3/8/3p4/4N3/3P4/8/8/4K3 w - -");
+    EXPECT_FLOAT_EQ(cachedActivityScore(&board, mwght[board.nonPawnMaterial]), whiteToMove);
+    setUp("4k3/8/3p4/4N3/3P4/8/8/4K3 b - -");
+    EXPECT_FLOAT_EQ(cachedActivityScore(&board, mwght[board.nonPawnMaterial]), blackToMove);
+    setEvalParams(EvalParams{});
 }
 
 TEST_F(Activity, DynamicEvaluationAddsTheTermsOnlyWhenAsked) {
