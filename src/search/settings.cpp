@@ -49,6 +49,8 @@ const SearchSetting SETTINGS[] = {
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
     {"Threats", 0, 400, 0, 0, false},
+    {"PassedKing", 0, 400, 0, 0, false},
+    {"PassedPath", 0, 400, 0, 0, false},
     {"EvalWeights", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -91,6 +93,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::kingZone,
     &SearchParams::attackScale,
     &SearchParams::threats,
+    &SearchParams::passedKing,
+    &SearchParams::passedPath,
     &SearchParams::evalWeights,
 };
 
@@ -156,6 +160,8 @@ void activateSettings() {
     terms.kingZone = searchParams.kingZone;
     terms.attackScale = searchParams.attackScale;
     terms.threats = searchParams.threats;
+    terms.passedKing = searchParams.passedKing;
+    terms.passedPath = searchParams.passedPath;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);
