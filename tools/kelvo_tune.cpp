@@ -118,6 +118,8 @@ const Knob KNOBS[] = {
     {"mobility", nullptr, &EvalParams::mobility, 20},
     {"kingZone", nullptr, &EvalParams::kingZone, 20},
     {"threats", nullptr, &EvalParams::threats, 20},
+    {"passedKing", nullptr, &EvalParams::passedKing, 20},
+    {"passedPath", nullptr, &EvalParams::passedPath, 20},
 };
 
 struct Sample {

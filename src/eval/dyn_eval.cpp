@@ -7,6 +7,7 @@
 
 #include "eval/activity.h"
 #include "eval/eval_tables.h"
+#include "eval/passers.h"
 #include "hash/tables.h"
 
 namespace {
@@ -233,5 +234,7 @@ float dynEval(Board *b) {
     v += blackAttack;
     if (evalParams.activity())
         v += cachedActivityScore(b, static_cast<double>(m));
+    if (evalParams.passers())
+        v += passerScore(b, evalParams, static_cast<double>(m));
     return static_cast<float>(std::rint(v) * (1.0L / 64));
 }

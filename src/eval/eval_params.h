@@ -63,6 +63,9 @@ struct EvalParams {
     int kingZone = 0;      // scale of attacks on the squares around a king in percent; 0 = none
     int attackScale = 100; // scale of the placement attack on a king in percent
     int threats = 0;       // scale of pieces standing attacked in percent; 0 = none
+    int passedKing = 0;    // kings near and far from passed pawns, unstoppable pawns, percent;
+                           // 0 = none
+    int passedPath = 0;    // free paths of passed pawns, percent; 0 = none
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;
@@ -71,6 +74,8 @@ struct EvalParams {
     bool activity() const {
         return mobility != 0 || rookSeventh != 0 || kingZone != 0 || threats != 0;
     }
+    // Whether the passed-pawn terms of the ending have anything to compute.
+    bool passers() const { return passedKing != 0 || passedPath != 0; }
 };
 
 extern EvalParams evalParams;

@@ -43,11 +43,14 @@ const SearchSetting SETTINGS[] = {
     {"LmrHistory", 0, 1, 0, 1, true},
     {"FollowUp", 0, 1, 0, 0, true},
     {"QuietPrune", 0, 1, 0, 0, true},
+    {"QuiesceEvasions", 0, 1, 0, 0, true},
     {"Mobility", 0, 400, 0, 0, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
     {"Threats", 0, 400, 0, 0, false},
+    {"PassedKing", 0, 400, 0, 0, false},
+    {"PassedPath", 0, 400, 0, 0, false},
     {"EvalWeights", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -83,12 +86,15 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lmrHistory,
     &SearchParams::followUp,
     &SearchParams::quietPrune,
+    &SearchParams::quiesceEvasions,
     // Evaluation terms.
     &SearchParams::mobility,
     &SearchParams::rookSeventh,
     &SearchParams::kingZone,
     &SearchParams::attackScale,
     &SearchParams::threats,
+    &SearchParams::passedKing,
+    &SearchParams::passedPath,
     &SearchParams::evalWeights,
 };
 
@@ -154,6 +160,8 @@ void activateSettings() {
     terms.kingZone = searchParams.kingZone;
     terms.attackScale = searchParams.attackScale;
     terms.threats = searchParams.threats;
+    terms.passedKing = searchParams.passedKing;
+    terms.passedPath = searchParams.passedPath;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

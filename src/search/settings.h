@@ -51,12 +51,16 @@ struct SearchParams {
                              // previous move
     int quietPrune = 0;      // near the horizon, quiet piece moves to squares an enemy pawn
                              // attacks are not tried
+    int quiesceEvasions = 0; // a quiescence node in check tries every evasion instead of
+                             // standing pat, and finds mates
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
     int kingZone = 0;      // attacks on the squares around a king, percent
     int attackScale = 100; // placement attack on a king, percent
     int threats = 0;       // pieces attacked by pawns, by lesser pieces or undefended, percent
+    int passedKing = 0;    // kings near and far from passed pawns in the ending, percent
+    int passedPath = 0;    // free paths of passed pawns in the ending, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
 
     // Whether any move-ordering setting is on: then moves are picked by an
@@ -82,7 +86,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 34;
+inline constexpr int SEARCH_SETTING_COUNT = 37;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).
