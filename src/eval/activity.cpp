@@ -153,22 +153,25 @@ void walkSide(const Board *b, Squares occupied, const SideView &view, bool walk,
     }
 }
 
-// Squares of the pieces of one code.
-Squares squaresOf(const Board *b, int code) {
-    Squares set = 0;
-    const PieceList &list = b->pieceList[code + 6];
-    for (int k = 0; k < list.count; ++k)
-        set |= bit(bitOf(list.squares[k]));
-    return set;
-}
-
-// Squares of all pieces of one colour.
-template <int SIDE> Squares piecesOf(const Board *b) {
-    Squares set = 0;
-    for (int type = ROOK; type <= KING; ++type)
-        set |= squaresOf(b, SIDE * type);
-    return set;
-}
+// Squares of the pieces of each code, gathered from the piece lists once.
+struct Placement {
+    Squares byCode[13];
+    explicit Placement(const Board *b) {
+        for (int i = 0; i < 13; ++i) {
+            Squares set = 0;
+            const PieceList &list = b->pieceList[i];
+            for (int k = 0; k < list.count; ++k)
+                set |= bit(bitOf(list.squares[k]));
+            byCode[i] = set;
+        }
+    }
+    Squares of(int code) const { return byCode[code + 6]; }
+    // All pieces of one colour.
+    template <int SIDE> Squares side() const {
+        return of(SIDE * ROOK) | of(SIDE * BISHOP) | of(SIDE * QUEEN) | of(SIDE * KNIGHT) |
+               of(SIDE * PAWN) | of(SIDE * KING);
+    }
+};
 
 constexpr Squares FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
 constexpr Squares RANK_2 = 0xFFull << 8, RANK_7 = 0xFFull << 48;
@@ -194,10 +197,10 @@ constexpr int THREAT_HANGING = 16;
 // What stands attacked of the knights, bishops, rooks and queens of one
 // side, given the squares the enemy attacks and those the side defends.
 template <int SIDE>
-int threatsAgainst(const Board *b, Squares byEnemyPawns, const SideActivity &enemy,
+int threatsAgainst(const Placement &placed, Squares byEnemyPawns, const SideActivity &enemy,
                    Squares enemyKingAttacks, Squares defended) {
-    const Squares minors = squaresOf(b, SIDE * KNIGHT) | squaresOf(b, SIDE * BISHOP);
-    const Squares rooks = squaresOf(b, SIDE * ROOK), queens = squaresOf(b, SIDE * QUEEN);
+    const Squares minors = placed.of(SIDE * KNIGHT) | placed.of(SIDE * BISHOP);
+    const Squares rooks = placed.of(SIDE * ROOK), queens = placed.of(SIDE * QUEEN);
     const Squares pieces = minors | rooks | queens;
     if ((pieces & (byEnemyPawns | enemy.byPieces | enemyKingAttacks)) == 0)
         return 0;
@@ -235,8 +238,9 @@ void setEvalParams(const EvalParams &params) {
 double activityScore(const Board *b, const EvalParams &params, double middle) {
     const int whiteKing = bitOf(b->pieceList[KING + 6].squares[0]);
     const int blackKing = bitOf(b->pieceList[-KING + 6].squares[0]);
-    const Squares white = piecesOf<1>(b), black = piecesOf<-1>(b);
-    const Squares whitePawns = squaresOf(b, PAWN), blackPawns = squaresOf(b, -PAWN);
+    const Placement placed(b);
+    const Squares white = placed.side<1>(), black = placed.side<-1>();
+    const Squares whitePawns = placed.of(PAWN), blackPawns = placed.of(-PAWN);
     const Squares byWhitePawns = ((whitePawns & ~FILE_A) << 7) | ((whitePawns & ~FILE_H) << 9);
     const Squares byBlackPawns = ((blackPawns & ~FILE_H) >> 7) | ((blackPawns & ~FILE_A) >> 9);
     // The seventh rank counts with the enemy king behind it or enemy pawns on it.
@@ -272,10 +276,10 @@ double activityScore(const Board *b, const EvalParams &params, double middle) {
         const Squares aroundWhiteKing = TABLES.around[whiteKing] ^ bit(whiteKing);
         const Squares aroundBlackKing = TABLES.around[blackKing] ^ bit(blackKing);
         const int onWhite =
-            threatsAgainst<1>(b, byBlackPawns, blackActivity, aroundBlackKing,
+            threatsAgainst<1>(placed, byBlackPawns, blackActivity, aroundBlackKing,
                               byWhitePawns | whiteActivity.byPieces | aroundWhiteKing);
         const int onBlack =
-            threatsAgainst<-1>(b, byWhitePawns, whiteActivity, aroundWhiteKing,
+            threatsAgainst<-1>(placed, byWhitePawns, whiteActivity, aroundWhiteKing,
                                byBlackPawns | blackActivity.byPieces | aroundBlackKing);
         // The side to move can save one of its pieces or take one first, so
         // the threats against it count half.

@@ -21,10 +21,61 @@ inline void store(Board *b, float score, float alpha, float beta, const Move *mo
     if (searchParams.quiesceStore)
         writeHash(b, 0, score, alpha, beta, move, 0);
 }
+
+// A node in check cannot stand pat: every evasion is tried, and with none
+// the side to move is mated.
+float evasions(Board *b, float alpha, float beta, int depth) {
+    const int side = b->sideToMove;
+    refreshCheckMarks(b);
+    Move list[MAX_MOVES];
+    Move *const end = movegen(b, list);
+    stats.quiesceGenerated += static_cast<std::uint64_t>(end - list);
+    if (end - list > 1)
+        sort(list, end - 1, side);
+    float best = -MATE_SCORE;
+    float a = alpha;
+    const Move *bestMove = &NO_MOVE;
+    bool anyLegal = false;
+    for (Move *m = list; m < end; m++) {
+        doMove(b, m);
+        ++stats.quiesceMoves;
+        if (inCheck(b, side)) {
+            undoMove(b);
+            continue;
+        }
+        anyLegal = true;
+        b->sideToMove = -side;
+        const float r = -searchq(b, -beta, -a, depth - ONE_PLY);
+        b->sideToMove = side;
+        undoMove(b);
+        if (stopSearch.load(std::memory_order_relaxed))
+            return std::max(best, a);
+        if (r > best) {
+            best = r;
+            bestMove = m;
+            if (best >= beta)
+                break;
+            a = std::max(a, best);
+        }
+    }
+    if (!anyLegal) {
+        // Mated: true at any depth.
+        if (searchParams.quiesceStore)
+            writeHash(b, 0, best, -MATE_SCORE, MATE_SCORE, bestMove, 1);
+        return best;
+    }
+    // A mate one move further away.
+    if (best > ROOT_BOUND)
+        best -= MATE_STEP;
+    store(b, best, alpha, beta, bestMove);
+    return best;
+}
 } // namespace
 
 float searchq(Board *b, float alpha, float beta, int depth) {
     if (clockCheckDue() && hardBudgetExpired()) return drawValue;
+    if (searchParams.quiesceEvasions && b->undoTop < b->plyLimit && inCheck(b, b->sideToMove))
+        return evasions(b, alpha, beta, depth);
 
     // 1. Stand pat: the side to move may always decline to capture.
     const int side = b->sideToMove;

@@ -120,6 +120,18 @@ inline HashEntry *probe(const Board *b) {
 
 } // namespace
 
+void refreshCheckMarks(Board *b) {
+    if (b->whiteCheckStamp > CHECK_STAMP_LIMIT || b->blackCheckStamp > CHECK_STAMP_LIMIT) {
+        std::memset(b->checkMark, 0, sizeof b->checkMark);
+        b->whiteCheckStamp = 1;
+        b->blackCheckStamp = 1;
+    }
+    const int side = b->sideToMove;
+    b->sideToMove = -side;
+    inCheckSig(b);
+    b->sideToMove = side;
+}
+
 float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth) {
     // 1. Hard budget: the clock is read every few hundred nodes.
     if (clockCheckDue() && hardBudgetExpired()) return drawValue;
@@ -247,14 +259,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // the moves. Every mark is used right after the call that wrote it, so
     // the stamps can start again before they could overflow in a long
     // analysis.
-    if (b->whiteCheckStamp > CHECK_STAMP_LIMIT || b->blackCheckStamp > CHECK_STAMP_LIMIT) {
-        std::memset(b->checkMark, 0, sizeof b->checkMark);
-        b->whiteCheckStamp = 1;
-        b->blackCheckStamp = 1;
-    }
-    b->sideToMove = -side;
-    inCheckSig(b);
-    b->sideToMove = side;
+    refreshCheckMarks(b);
     Move list[MAX_MOVES];
     Move *const end = movegen(b, list);
     const int count = static_cast<int>(end - list);

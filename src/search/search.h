@@ -97,6 +97,10 @@ extern SearchStats stats;
 // depth (<= 0) is only handed on, one ply lower per move.
 float searchq(Board *b, float alpha, float beta, int depth);
 
+// Refreshes the check marks of the side to move, so that the generator
+// can tell which moves give check.
+void refreshCheckMarks(Board *b);
+
 // Full-width search of depth (> 0). nullReduction 0 forbids a null move at
 // this node, otherwise it is the reduction (maxNullMove); verify 1 makes a
 // null-move fail-high count only after a reduced verification search.

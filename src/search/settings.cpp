@@ -43,6 +43,7 @@ const SearchSetting SETTINGS[] = {
     {"LmrHistory", 0, 1, 0, 1, true},
     {"FollowUp", 0, 1, 0, 0, true},
     {"QuietPrune", 0, 1, 0, 0, true},
+    {"QuiesceEvasions", 0, 1, 0, 0, true},
     {"Mobility", 0, 400, 0, 0, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
@@ -85,6 +86,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lmrHistory,
     &SearchParams::followUp,
     &SearchParams::quietPrune,
+    &SearchParams::quiesceEvasions,
     // Evaluation terms.
     &SearchParams::mobility,
     &SearchParams::rookSeventh,

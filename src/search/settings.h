@@ -51,6 +51,8 @@ struct SearchParams {
                              // previous move
     int quietPrune = 0;      // near the horizon, quiet piece moves to squares an enemy pawn
                              // attacks are not tried
+    int quiesceEvasions = 0; // a quiescence node in check tries every evasion instead of
+                             // standing pat, and finds mates
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -84,7 +86,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 36;
+inline constexpr int SEARCH_SETTING_COUNT = 37;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

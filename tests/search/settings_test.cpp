@@ -71,6 +71,31 @@ TEST_F(SearchSettings, TunedSearchesAreReproducible) {
     }
 }
 
+TEST_F(SearchSettings, QuiescenceInCheckTriesEvasionsWhereAsked) {
+    struct Case {
+        const char *fen;
+        bool mated;
+    } cases[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - -", true},  // back-rank mate
+        {"R5k1/5pp1/8/8/8/8/8/6K1 b - -", false}, // the king steps to h7
+        {"6k1/5ppp/8/8/8/8/8/r5K1 w - -", false}, // the king steps aside
+    };
+    for (const Case &c : cases) {
+        for (int asked = 0; asked <= 1; asked++) {
+            std::string message;
+            ASSERT_TRUE(setSearchSetting("QuiesceEvasions", asked ? "1" : "0", &message));
+            activateSettings();
+            load(c.fen);
+            prepareNode();
+            const float v = searchq(&board, -ROOT_BOUND, ROOT_BOUND, 0);
+            if (asked && c.mated)
+                EXPECT_EQ(v, -MATE_SCORE) << c.fen;
+            else
+                EXPECT_GT(v, -ROOT_BOUND) << c.fen << " " << asked;
+        }
+    }
+}
+
 TEST_F(SearchSettings, BadValuesAreRefusedWithTheRangeAndChangeNothing) {
     struct Case {
         const char *name, *value, *message;
