@@ -53,14 +53,15 @@ constexpr int DISTANCE_BOUND = 5;
 // Units per step of the enemy and the own king from the square in front
 // of the pawn, times the rank weight, per KING_DIVISOR (1/64 pawn).
 constexpr int ENEMY_KING_UNIT = 5;
-constexpr int OWN_KING_UNIT = 2;
+constexpr int OWN_KING_UNIT = 4;
 constexpr int KING_DIVISOR = 16;
-// Path bonuses in quarters of the rank weight: the square in front empty,
-// held by an own piece (which can step aside; an enemy piece there earns
-// nothing), and the rest of the way to promotion empty too.
-constexpr int FRONT_EMPTY = 2;
-constexpr int FRONT_OWN = 1;
-constexpr int PATH_EMPTY = 2;
+// Path terms in quarters of the rank weight: a bonus when the whole way to
+// promotion is empty, a penalty when a piece stands right in front, less
+// for an own piece (which can step aside) than for an enemy blocker.
+constexpr int FRONT_EMPTY = 0;
+constexpr int FRONT_OWN = -1;
+constexpr int FRONT_ENEMY = -2;
+constexpr int PATH_EMPTY = 1;
 constexpr int PATH_DIVISOR = 4;
 // A pawn the enemy king cannot catch when the enemy has only pawns left:
 // most of a queen less the pawn, less for every step still to go
@@ -128,7 +129,7 @@ template <int SIDE> SideTerms sideTerms(const Board *b, Squares own, Squares ene
             pathEmpty = pieceAt(b, codeOf(sq)) == EMPTY;
         const int quarters = inFront == EMPTY     ? FRONT_EMPTY + (pathEmpty ? PATH_EMPTY : 0)
                              : inFront * SIDE > 0 ? FRONT_OWN
-                                                  : 0;
+                                                  : FRONT_ENEMY;
         terms.path += weight * quarters / PATH_DIVISOR;
 
         if (racing && pathEmpty) {

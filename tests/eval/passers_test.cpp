@@ -105,7 +105,7 @@ TEST_F(Passers, EvaluationAddsTheTermsOnlyWhenAsked) {
     const float withPassers = dynEval(&board);
     const double expected = passersOf(fen, scales(100, 100)) / 64;
     setEvalParams(EvalParams{});
-    EXPECT_GT(expected, 0.5);
+    EXPECT_GT(expected, 0.25);
     EXPECT_NEAR(withPassers - standard, expected, 1.0 / 64);
     EXPECT_EQ(dynEval(&board), standard);
 }
