@@ -44,8 +44,8 @@ struct PasserTables {
 constexpr PasserTables TABLES;
 
 // Weight of a passed pawn by its rank counted from its own side (1 .. 8):
-// nothing below the fourth, then growing fast as it nears promotion.
-constexpr int rankWeight(int rank) { return rank >= 4 ? rank * (rank - 1) : 0; }
+// nothing below the third, then growing fast as it nears promotion.
+constexpr int rankWeight(int rank) { return rank >= 3 ? rank * (rank - 1) : 0; }
 
 // King distances in king steps, counted up to this bound: beyond it a
 // king is simply far away.

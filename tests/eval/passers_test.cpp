@@ -87,12 +87,12 @@ TEST_F(Passers, KingsAndPathOrderTheScores) {
             << c.better << " against " << c.worse;
 }
 
-TEST_F(Passers, NothingCountsBeforeTheEndingOrBelowTheFourthRank) {
+TEST_F(Passers, NothingCountsBeforeTheEndingOrBelowTheThirdRank) {
     // A passed d-pawn with every piece still on the board.
     EXPECT_EQ(passersOf("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPP2PPP/RNBQKBNR w KQkq -", scales(400, 400)),
               0);
-    // A passed pawn on the third rank, the enemy king inside its square.
-    EXPECT_EQ(passersOf("8/8/8/8/8/1P3k2/8/4K2r w - -", scales(400, 400)), 0);
+    // A passed pawn on the second rank, the enemy king inside its square.
+    EXPECT_EQ(passersOf("7r/8/8/8/5k2/8/1P6/4K3 w - -", scales(400, 400)), 0);
     EXPECT_EQ(passersOf("k7/8/4P3/8/3K4/8/7r/8 w - -", scales(0, 0)), 0);
 }
 
