@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "board/fen.h"
 #include "eval/eval_tables.h"
 #include "hash/keys.h"
@@ -29,3 +32,22 @@ inline float squareValue(int code, const char *square) {
 }
 
 inline float rootScore() { return board.undoTop->move.score; }
+
+// The position seen from the other side: ranks reversed, colours swapped.
+inline std::string mirrored(const std::string &fen) {
+    const std::size_t space = fen.find(' ');
+    std::string placement = fen.substr(0, space), ranks, rest = fen.substr(space + 1);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = placement.find('/', start);
+        const std::string rank = placement.substr(start, slash - start);
+        ranks = ranks.empty() ? rank : rank + "/" + ranks;
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    for (char &c : ranks)
+        c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                        : static_cast<char>(std::toupper(c));
+    return ranks + (rest[0] == 'w' ? " b" : " w") + " - -";
+}

@@ -26,25 +26,6 @@ double passersOf(const std::string &fen, const EvalParams &params) {
     return passerScore(&board, params, mwght[board.nonPawnMaterial]);
 }
 
-// The position seen from the other side: ranks reversed, colours swapped.
-std::string mirrored(const std::string &fen) {
-    const std::size_t space = fen.find(' ');
-    std::string placement = fen.substr(0, space), ranks, rest = fen.substr(space + 1);
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = placement.find('/', start);
-        const std::string rank = placement.substr(start, slash - start);
-        ranks = ranks.empty() ? rank : rank + "/" + ranks;
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    for (char &c : ranks)
-        c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                        : static_cast<char>(std::toupper(c));
-    return ranks + (rest[0] == 'w' ? " b" : " w") + " - -";
-}
-
 TEST_F(Passers, RuleOfTheSquareDecidesAnUnstoppablePawn) {
     struct Case {
         const char *fen;
