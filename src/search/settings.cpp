@@ -49,8 +49,8 @@ const SearchSetting SETTINGS[] = {
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
     {"Threats", 0, 400, 0, 0, false},
-    {"PassedKing", 0, 400, 0, 0, false},
-    {"PassedPath", 0, 400, 0, 0, false},
+    {"PassedKing", 0, 400, 0, 150, false},
+    {"PassedPath", 0, 400, 0, 100, false},
     {"EvalWeights", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
