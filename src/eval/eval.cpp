@@ -385,8 +385,11 @@ void dumpTables(const Board *b) {
 
 std::atomic<bool> evalDumpWanted{false};
 
-void eval(Board *b) {
-    b->undoTop->move.score = 0;
+namespace {
+
+// The tables and the running score of the position, or false with drawn
+// material, where nothing is prepared.
+bool buildTables(Board *b) {
 
     int whiteUnits = 0, blackUnits = 0;
     bool present[7] = {};
@@ -398,7 +401,8 @@ void eval(Board *b) {
     const int total = whiteUnits + blackUnits;
     if (total == 0 || (total == 3 && (present[BISHOP] || present[KNIGHT])) ||
         (total == 6 && whiteUnits == blackUnits && !present[PAWN]))
-        return; // drawn material: nothing to prepare
+        return false;
+    b->undoTop->move.score = 0;
 
     const int phase = std::clamp(b->nonPawnMaterial, 0, 255);
     const float m = mwght[phase], e = ewght[phase];
@@ -422,6 +426,18 @@ void eval(Board *b) {
     tradeIncentive(b, whiteUnits, blackUnits);
     quantise(b);
     addRootScore(b);
+    return true;
+}
+
+} // namespace
+
+void eval(Board *b) {
+    if (!buildTables(b)) {
+        b->undoTop->move.score = 0;
+        return;
+    }
     if (evalDumpWanted.load(std::memory_order_relaxed))
         dumpTables(b);
 }
+
+bool evalInSearch(Board *b) { return buildTables(b); }

@@ -17,3 +17,8 @@ extern std::atomic<bool> evalDumpWanted;
 // (bare kings, one minor piece, one minor piece each without pawns) the
 // table is left as it was and the score is 0.
 void eval(Board *b);
+
+// The same tables for a position inside the search, which then judges the
+// lines below it by their own position rather than by the root's. Writes
+// no file; with drawn material changes nothing and returns false.
+bool evalInSearch(Board *b);

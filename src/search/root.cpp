@@ -202,6 +202,7 @@ void searchm(int maxDepth) {
     // left would count again and give moves check flags they do not have,
     // so they are cleared.
     eval(b);
+    noteRootTables(b);
     std::memset(b->checkMark, 0, sizeof b->checkMark);
     b->whiteCheckStamp = 1;
     b->blackCheckStamp = 1;

@@ -10,6 +10,7 @@
 #include "board/make_move.h"
 #include "eval/dyn_eval.h"
 #include "eval/endgame.h"
+#include "eval/eval.h"
 #include "hash/keys.h"
 #include "hash/tables.h"
 #include "movegen/attacks.h"
@@ -118,7 +119,49 @@ inline HashEntry *probe(const Board *b) {
     return e;
 }
 
+// Square tables of the nodes above that built their own, so that each can
+// give its parent's tables back. The key says for which position the
+// tables in force were built: a node searched again at once (internal
+// deepening, the null move, the check test) keeps the tables it has.
+struct SavedTables {
+    float values[13][128];
+    float score;
+    std::uint64_t builtFor;
+};
+constexpr int SAVED_TABLES = MAX_SEARCH_PLY;
+SavedTables savedTables[SAVED_TABLES];
+int savedCount = 0;
+std::uint64_t tablesBuiltFor = 0;
+
+// Builds tables of the node's own position; false where it keeps its
+// parent's (no room left, drawn material).
+bool ownTables(Board *b) {
+    if (b->mainKey == tablesBuiltFor || savedCount == SAVED_TABLES)
+        return false;
+    SavedTables &saved = savedTables[savedCount];
+    std::memcpy(saved.values, b->pieceSquareValue, sizeof saved.values);
+    saved.score = b->undoTop->move.score;
+    saved.builtFor = tablesBuiltFor;
+    if (!evalInSearch(b))
+        return false;
+    ++savedCount;
+    tablesBuiltFor = b->mainKey;
+    return true;
+}
+
+void restoreTables(Board *b) {
+    const SavedTables &saved = savedTables[--savedCount];
+    std::memcpy(b->pieceSquareValue, saved.values, sizeof saved.values);
+    b->undoTop->move.score = saved.score;
+    tablesBuiltFor = saved.builtFor;
+}
+
 } // namespace
+
+void noteRootTables(const Board *b) {
+    tablesBuiltFor = b->mainKey;
+    savedCount = 0;
+}
 
 void refreshCheckMarks(Board *b) {
     if (b->whiteCheckStamp > CHECK_STAMP_LIMIT || b->blackCheckStamp > CHECK_STAMP_LIMIT) {
@@ -259,6 +302,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // the moves. Every mark is used right after the call that wrote it, so
     // the stamps can start again before they could overflow in a long
     // analysis.
+    const bool tablesOwned =
+        params.tableDepth > 0 && depth >= params.tableDepth * ONE_PLY && ownTables(b);
     refreshCheckMarks(b);
     Move list[MAX_MOVES];
     Move *const end = movegen(b, list);
@@ -293,6 +338,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                 if (v > ROOT_BOUND) v -= MATE_STEP;
                 ++stats.preCuts;
                 writeHash(b, depth, v, alpha, beta, m, 0);
+                if (tablesOwned)
+                    restoreTables(b);
                 return v;
             }
         }
@@ -484,5 +531,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
 
     // 18.
     b->repTable[repSlot] = 0;
+    if (tablesOwned)
+        restoreTables(b);
     return best;
 }

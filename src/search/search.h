@@ -105,3 +105,8 @@ void refreshCheckMarks(Board *b);
 // this node, otherwise it is the reduction (maxNullMove); verify 1 makes a
 // null-move fail-high count only after a reduced verification search.
 float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth);
+
+// Tells the search that the square tables in force were built for the
+// root position b holds now; nodes with tables of their own (the
+// TableDepth setting) rebuild them only for other positions.
+void noteRootTables(const Board *b);

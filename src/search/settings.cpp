@@ -44,6 +44,7 @@ const SearchSetting SETTINGS[] = {
     {"FollowUp", 0, 1, 0, 0, true},
     {"QuietPrune", 0, 1, 0, 0, true},
     {"QuiesceEvasions", 0, 1, 0, 0, true},
+    {"TableDepth", 0, 64, 0, 0, false},
     {"Mobility", 0, 400, 0, 0, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
@@ -87,6 +88,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::followUp,
     &SearchParams::quietPrune,
     &SearchParams::quiesceEvasions,
+    &SearchParams::tableDepth,
     // Evaluation terms.
     &SearchParams::mobility,
     &SearchParams::rookSeventh,

@@ -53,6 +53,8 @@ struct SearchParams {
                              // attacks are not tried
     int quiesceEvasions = 0; // a quiescence node in check tries every evasion instead of
                              // standing pat, and finds mates
+    int tableDepth = 0;      // nodes with at least this many plies left build square tables of
+                             // their own position for the lines below them; 0 = the root's only
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -86,7 +88,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 37;
+inline constexpr int SEARCH_SETTING_COUNT = 38;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

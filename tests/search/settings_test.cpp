@@ -1,5 +1,6 @@
 // Search settings: the tuned preset still finding tactics and mates,
 // reproducible searches, and bad settings refused.
+#include <cstring>
 #include <string>
 
 #include "search/bench_positions.h"
@@ -47,13 +48,44 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
         // knight mate.
         {"r6k/6pp/7N/8/8/1Q6/6PP/6K1 w - -", "b3g8", MATE_SCORE - 1, 64},
     };
-    for (const Case &c : cases) {
-        load(c.fen);
-        searchm(c.plies * 256);
-        EXPECT_EQ(moveName(returnMove), c.best) << c.fen;
-        if (c.score != 0) {
-            EXPECT_EQ(stats.bestRootScore, c.score) << c.fen;
+    // Also with square tables built at every node with a ply left.
+    for (const char *tableDepth : {"0", "1"}) {
+        std::string message;
+        ASSERT_TRUE(setSearchSetting("TableDepth", tableDepth, &message)) << message;
+        for (const Case &c : cases) {
+            load(c.fen);
+            searchm(c.plies * 256);
+            EXPECT_EQ(moveName(returnMove), c.best) << c.fen << " " << tableDepth;
+            if (c.score != 0) {
+                EXPECT_EQ(stats.bestRootScore, c.score) << c.fen << " " << tableDepth;
+            }
         }
+    }
+}
+
+// Nodes that build tables of their own judge the lines below them
+// differently, and give their parent's tables back: the root's tables and
+// score are intact after the search.
+TEST_F(SearchSettings, NodeTablesAreGivenBack) {
+    useTuned();
+    static float rootTables[13][128];
+    for (const char *fen : {benchPos[5], benchPos[17]}) {
+        std::uint64_t searched[2];
+        for (int tableDepth = 0; tableDepth <= 1; tableDepth++) {
+            std::string message;
+            ASSERT_TRUE(setSearchSetting("TableDepth", std::to_string(tableDepth), &message));
+            activateSettings();
+            load(fen);
+            eval(&board);
+            std::memcpy(rootTables, board.pieceSquareValue, sizeof rootTables);
+            const float rootScore = board.undoTop->move.score;
+            searchm(6 * 256);
+            searched[tableDepth] = nodes();
+            EXPECT_EQ(std::memcmp(rootTables, board.pieceSquareValue, sizeof rootTables), 0)
+                << fen << " " << tableDepth;
+            EXPECT_EQ(board.undoTop->move.score, rootScore) << fen;
+        }
+        EXPECT_NE(searched[0], searched[1]) << fen;
     }
 }
 
