@@ -390,7 +390,6 @@ namespace {
 // The tables and the running score of the position, or false with drawn
 // material, where nothing is prepared.
 bool buildTables(Board *b) {
-
     int whiteUnits = 0, blackUnits = 0;
     bool present[7] = {};
     for (int t = ROOK; t <= KING; ++t) {

@@ -298,12 +298,15 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         }
     }
 
+    // Deep enough nodes judge the lines below them by square tables of
+    // their own position; the moves generated next carry those values.
+    const bool tablesOwned =
+        params.tableDepth > 0 && depth >= params.tableDepth * ONE_PLY && ownTables(b);
+
     // 8. Check marks of the moves that would check the other king, then
     // the moves. Every mark is used right after the call that wrote it, so
     // the stamps can start again before they could overflow in a long
     // analysis.
-    const bool tablesOwned =
-        params.tableDepth > 0 && depth >= params.tableDepth * ONE_PLY && ownTables(b);
     refreshCheckMarks(b);
     Move list[MAX_MOVES];
     Move *const end = movegen(b, list);
