@@ -227,8 +227,9 @@ double zoneDanger(const SideActivity &a, int scale) {
 void setEvalParams(const EvalParams &params) {
     if (params == evalParams)
         return;
-    // The pawn and piece caches hold terms built with the weights.
-    if (!(params.weights == evalParams.weights))
+    // The pawn and piece caches hold terms built with the weights, the
+    // pawn cache also the king's files.
+    if (!(params.weights == evalParams.weights) || params.kingFiles != evalParams.kingFiles)
         for (HashTable *t : {&pawnHash, &whiteHash, &blackHash})
             clearTable(t);
     evalParams = params;

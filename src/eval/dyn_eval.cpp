@@ -148,6 +148,12 @@ int shelter(const Board *b, const PawnFiles &p, int side) {
         s += w.noOwnPawn;
     if (enemyCount[kf + 1] == 0)
         s += w.noEnemyPawn;
+    // The file counts run one file past each edge, where they are always
+    // zero: a king on the edge has one neighbouring file, not two.
+    if (evalParams.kingFiles != 0)
+        for (const int file : {kf - 1, kf + 1})
+            if (file >= 0 && file <= 7 && ownCount[file + 1] == 0)
+                s -= evalParams.kingFiles;
     if (kr == back) {
         auto shutIn = [&](int rookFile) {
             return holds(b, back, rookFile, rook) && ownCount[rookFile + 1] > 0;

@@ -66,6 +66,8 @@ struct EvalParams {
     int passedKing = 0;    // kings near and far from passed pawns, unstoppable pawns, percent;
                            // 0 = none
     int passedPath = 0;    // free paths of passed pawns, percent; 0 = none
+    int kingFiles = 0;     // files beside a king that lost its castling rights with no own
+                           // pawn on them, 1/64 pawn each; 0 = none
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

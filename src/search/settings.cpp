@@ -53,6 +53,7 @@ const SearchSetting SETTINGS[] = {
     {"PassedKing", 0, 400, 0, 150, false},
     {"PassedPath", 0, 400, 0, 100, false},
     {"EvalWeights", 0, 1, 0, 1, true},
+    {"KingFiles", 0, 256, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -98,6 +99,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::passedKing,
     &SearchParams::passedPath,
     &SearchParams::evalWeights,
+    &SearchParams::kingFiles,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -164,6 +166,7 @@ void activateSettings() {
     terms.threats = searchParams.threats;
     terms.passedKing = searchParams.passedKing;
     terms.passedPath = searchParams.passedPath;
+    terms.kingFiles = searchParams.kingFiles;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -64,6 +64,7 @@ struct SearchParams {
     int passedKing = 0;    // kings near and far from passed pawns in the ending, percent
     int passedPath = 0;    // free paths of passed pawns in the ending, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
+    int kingFiles = 0;     // open files beside a castled king, 1/64 pawn each
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -88,7 +89,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 38;
+inline constexpr int SEARCH_SETTING_COUNT = 39;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -117,6 +117,33 @@ TEST_F(DynEval, KingMovesDoNotReuseAnotherKingSquaresShelter) {
     EXPECT_EQ(pawnEntry().whiteShelter, -60 - 40 - 20); // no pawn of either colour on the d-file
 }
 
+TEST_F(DynEval, KingFilesCountOpenFilesBesideACastledKing) {
+    // White's shelter (black's in its own view) without and with 24 per
+    // file beside the king that holds no own pawn.
+    struct Case {
+        const char *fen;
+        int side, openBeside;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/5PPP/6K1 w - -", 1, 0},  // f, g and h pawns at home
+        {"4k3/8/8/8/8/7P/5P1P/6K1 w - -", 1, 0}, // g-pawn gone, but that is the king's own file
+        {"4k3/8/8/8/8/8/5P1P/7K w - -", 1, 1},   // on the edge: the g-file only
+        {"4k3/8/8/8/8/8/6P1/6K1 w - -", 1, 2},   // the f- and h-files
+        {"6k1/6p1/8/8/8/8/8/4K3 w - -", -1, 2},  // the same for black
+        {"4k3/8/8/8/8/8/6P1/4K2R w K -", 1, 0},  // castling rights: the shelter ahead counts
+    };
+    EvalParams files;
+    files.kingFiles = 24;
+    auto shelterOf = [](const Case &c, const EvalParams &params) {
+        setEvalParams(params);
+        setUp(c.fen);
+        dynEval(&board);
+        return c.side > 0 ? pawnEntry().whiteShelter : -pawnEntry().blackShelter;
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shelterOf(c, files), shelterOf(c, EvalParams{}) - 24 * c.openBeside) << c.fen;
+    setEvalParams(EvalParams{});
+}
+
 TEST_F(DynEval, CachesCountProbesHitsStoresAndFill) {
     allocHash(&pawnHash, 1 << 16);
     allocHash(&whiteHash, 1 << 16);
