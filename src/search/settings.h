@@ -64,7 +64,7 @@ struct SearchParams {
     int passedKing = 0;    // kings near and far from passed pawns in the ending, percent
     int passedPath = 0;    // free paths of passed pawns in the ending, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
-    int kingFiles = 0;     // open files beside a castled king, 1/64 pawn each
+    int kingFiles = 0;     // files without an own pawn beside a king that cannot castle, 1/64 pawn
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
