@@ -280,6 +280,22 @@ bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t
 
 void purgeHash() { markAllStale(&mainHash); }
 
+void ageHash(bool keepResults) {
+    HashEntry *e = mainTable();
+    for (std::uint32_t i = 0; i < mainHash.entries; ++i) {
+        HashEntry &x = e[i];
+        if (x.lock == 0 && x.from == 0 && x.to == 0)
+            continue; // never used
+        x.stale = 1;
+        x.loaded = 0;
+        if (!keepResults) {
+            x.bound = BOUND_PRELOADED;
+            x.terminal = 0;
+        }
+    }
+    mainHash.fill = 0;
+}
+
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal) {
     HashEntry *e0 = mainTable() + mainIndex(b->mainKey, b->sideToMove);

@@ -215,7 +215,10 @@ void searchm(int maxDepth) {
 
     // 6.
     stats.searchStart = searchTime();
-    purgeHash();
+    if (params.tableKeep > 0)
+        ageHash(params.tableKeep > 1);
+    else
+        purgeHash();
     if (rootHooks.preloadHash) rootHooks.preloadHash();
     stats.preloadDone = searchTime();
     startClockCheck();

@@ -54,6 +54,7 @@ const SearchSetting SETTINGS[] = {
     {"PassedPath", 0, 400, 0, 100, false},
     {"EvalWeights", 0, 1, 0, 1, true},
     {"KingFiles", 0, 256, 0, 0, false},
+    {"TableKeep", 0, 2, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -100,6 +101,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::passedPath,
     &SearchParams::evalWeights,
     &SearchParams::kingFiles,
+    &SearchParams::tableKeep,
 };
 
 // Requested values, written by the console thread, read when a search

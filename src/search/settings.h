@@ -55,6 +55,8 @@ struct SearchParams {
                              // standing pat, and finds mates
     int tableDepth = 0;      // nodes with at least this many plies left build square tables of
                              // their own position for the lines below them; 0 = the root's only
+    int tableKeep = 0;       // what the main table keeps from one search to the next: 0 = nothing,
+                             // 1 = the best moves, 2 = the moves with their scores and bounds
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -89,7 +91,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 39;
+inline constexpr int SEARCH_SETTING_COUNT = 40;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

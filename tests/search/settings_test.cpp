@@ -103,6 +103,31 @@ TEST_F(SearchSettings, TunedSearchesAreReproducible) {
     }
 }
 
+// What the table keeps between searches: nothing repeats the first search
+// node for node; the best moves, or the moves with their results, make the
+// second search of the same position find the same move.
+TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
+    useTuned();
+    for (const char *keep : {"0", "1", "2"}) {
+        std::string message;
+        ASSERT_TRUE(setSearchSetting("TableKeep", keep, &message)) << message;
+        load(benchPos[17]);
+        purgeHash();
+        searchm(7 * 256);
+        const std::uint64_t first = nodes();
+        const std::string move = moveName(returnMove);
+        load(benchPos[17]);
+        searchm(7 * 256);
+        EXPECT_EQ(moveName(returnMove), move) << keep;
+        if (keep[0] == '0')
+            EXPECT_EQ(nodes(), first);
+        else if (keep[0] == '2')
+            EXPECT_LT(nodes(), first / 2);
+        else
+            EXPECT_NE(nodes(), first);
+    }
+}
+
 TEST_F(SearchSettings, QuiescenceInCheckTriesEvasionsWhereAsked) {
     struct Case {
         const char *fen;
