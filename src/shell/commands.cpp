@@ -206,6 +206,10 @@ void parse(char **words) {
             printHelpAndExit();
         } else if (c == "new") {
             abandonSearch();
+            // Searches may keep their results for the next one; a new game
+            // starts from an empty table, so that it plays the same whatever
+            // came before.
+            purgeHash();
             closeGameLog();
             positionInvalid = false;
             initBoard();
