@@ -280,7 +280,7 @@ bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t
 
 void purgeHash() { markAllStale(&mainHash); }
 
-void ageHash(bool keepResults) {
+void ageHash() {
     HashEntry *e = mainTable();
     for (std::uint32_t i = 0; i < mainHash.entries; ++i) {
         HashEntry &x = e[i];
@@ -288,10 +288,6 @@ void ageHash(bool keepResults) {
             continue; // never used
         x.stale = 1;
         x.loaded = 0;
-        if (!keepResults) {
-            x.bound = BOUND_PRELOADED;
-            x.terminal = 0;
-        }
     }
     mainHash.fill = 0;
 }

@@ -202,12 +202,9 @@ bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t
 void writeHash(Board *b, int depth, float score, float alpha, float beta,
                const Move *bestMove, int terminal);
 void purgeHash();
-// Marks every used main-table entry as one of an earlier search, free to be
-// replaced by any store of the next one. The entries keep their moves, so
-// that the next search tries first what the last one found best; with
-// `keepResults` they also keep their scores and bounds, otherwise they become
-// move hints like those loaded from the permanent file.
-void ageHash(bool keepResults);
+// Marks every used main-table entry as one of an earlier search: it keeps
+// its move, score and bound, and gives way to any store of the next search.
+void ageHash();
 // Empties a table: every entry reads as never stored.
 void clearTable(HashTable *t);
 

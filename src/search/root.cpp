@@ -215,8 +215,8 @@ void searchm(int maxDepth) {
 
     // 6.
     stats.searchStart = searchTime();
-    if (params.tableKeep > 0)
-        ageHash(params.tableKeep > 1);
+    if (params.tableKeep)
+        ageHash();
     else
         purgeHash();
     if (rootHooks.preloadHash) rootHooks.preloadHash();

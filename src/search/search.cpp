@@ -353,9 +353,12 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     if (count > 1 && !keyed)
         sort(list, end - 1, side);
 
-    // 11. Table move first; without one, a shallower search finds it.
+    // 11. Table move first; without one, a shallower search finds it. A
+    // move an earlier search kept was found for other windows and lines,
+    // and orders worse than no table move at all: only its result counts.
     const HashEntry *moveEntry = nullptr;
-    if (entry && entry->lock == lock && entry->depth >= depth - IID_REDUCTION) {
+    const bool keptEarlier = entry && entry->stale && !entry->loaded && params.tableKeep;
+    if (entry && entry->lock == lock && entry->depth >= depth - IID_REDUCTION && !keptEarlier) {
         moveEntry = entry;
     } else if (depth > IID_MIN_DEPTH) {
         search(b, maxNullMove, verify, alpha, beta, depth - IID_REDUCTION);

@@ -54,7 +54,7 @@ const SearchSetting SETTINGS[] = {
     {"PassedPath", 0, 400, 0, 100, false},
     {"EvalWeights", 0, 1, 0, 1, true},
     {"KingFiles", 0, 256, 0, 0, false},
-    {"TableKeep", 0, 2, 0, 0, false},
+    {"TableKeep", 0, 1, 0, 0, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");

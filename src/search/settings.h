@@ -55,8 +55,7 @@ struct SearchParams {
                              // standing pat, and finds mates
     int tableDepth = 0;      // nodes with at least this many plies left build square tables of
                              // their own position for the lines below them; 0 = the root's only
-    int tableKeep = 0;       // what the main table keeps from one search to the next: 0 = nothing,
-                             // 1 = the best moves, 2 = the moves with their scores and bounds
+    int tableKeep = 0;       // the main table keeps the last search's results for the next one
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn

@@ -135,35 +135,32 @@ TEST_F(MainTable, PurgeEmptiesEveryEntryThatHeldAResult) {
     EXPECT_EQ(mainHash.fill, 0u);
 }
 
-TEST_F(MainTable, AgedEntriesKeepTheirMovesAndGiveWayToAnyStore) {
+TEST_F(MainTable, AgedEntriesKeepTheirResultsAndGiveWayToAnyStore) {
     Move m = moveFrom(SQ_E1, SQ_E1 + 64, MOVE_NORMAL);
-    for (const bool keepResults : {false, true}) {
-        purgeHash();
-        writeHash(&position, 2048, 1.5f, -5.0f, 5.0f, &m, 0);
-        ageHash(keepResults);
-        EXPECT_EQ(mainHash.fill, 0u);
-        const HashEntry *e = probeHash(&position);
-        ASSERT_EQ(e, bucket()) << keepResults;
-        EXPECT_EQ(e->stale, 1u);
-        EXPECT_EQ(e->depth, 2048);
-        int from, to, type;
-        ASSERT_TRUE(hashMove(e, &from, &to, &type));
-        EXPECT_EQ(from, SQ_E1);
-        EXPECT_EQ(to, SQ_E1 + 64);
-        // Only the results, when kept, still bound the score.
-        EXPECT_EQ(e->bound, keepResults ? BOUND_EXACT : BOUND_PRELOADED);
-        EXPECT_EQ(hashToScore(e->score), 1.5f);
-        // Entries never used stay empty.
-        EXPECT_EQ(bucket()[1].lock, 0u);
-        EXPECT_EQ(bucket()[1].bound, BOUND_PRELOADED);
-        // A shallower result of another position takes the aged first slot.
-        Board other = position;
-        other.mainKey = position.mainKey ^ (0x55ull << 40);
-        writeHash(&other, 256, 0.5f, -5.0f, 5.0f, &none, 0);
-        EXPECT_EQ(bucket()[0].lock, lockOf(other.mainKey));
-        EXPECT_EQ(bucket()[0].stale, 0u);
-        EXPECT_EQ(mainHash.fill, 1u);
-    }
+    writeHash(&position, 2048, 1.5f, -5.0f, 5.0f, &m, 0);
+    ageHash();
+    EXPECT_EQ(mainHash.fill, 0u);
+    const HashEntry *e = probeHash(&position);
+    ASSERT_EQ(e, bucket());
+    EXPECT_EQ(e->stale, 1u);
+    EXPECT_EQ(e->depth, 2048);
+    EXPECT_EQ(e->bound, BOUND_EXACT);
+    EXPECT_EQ(hashToScore(e->score), 1.5f);
+    int from, to, type;
+    ASSERT_TRUE(hashMove(e, &from, &to, &type));
+    EXPECT_EQ(from, SQ_E1);
+    EXPECT_EQ(to, SQ_E1 + 64);
+    // Entries never used stay empty.
+    HashEntry empty{};
+    empty.stale = 1;
+    EXPECT_EQ(std::memcmp(&bucket()[1], &empty, sizeof empty), 0);
+    // A shallower result of another position takes the aged first slot.
+    Board other = position;
+    other.mainKey = position.mainKey ^ (0x55ull << 40);
+    writeHash(&other, 256, 0.5f, -5.0f, 5.0f, &none, 0);
+    EXPECT_EQ(bucket()[0].lock, lockOf(other.mainKey));
+    EXPECT_EQ(bucket()[0].stale, 0u);
+    EXPECT_EQ(mainHash.fill, 1u);
 }
 
 TEST(HashSizing, LargeTablesStartOnAHugePageBoundary) {

@@ -103,12 +103,12 @@ TEST_F(SearchSettings, TunedSearchesAreReproducible) {
     }
 }
 
-// What the table keeps between searches: nothing repeats the first search
-// node for node; the best moves, or the moves with their results, make the
-// second search of the same position find the same move.
+// A table that keeps the last search's results makes the second search of
+// the same position far cheaper, with the same move; without it the second
+// search repeats the first node for node.
 TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
     useTuned();
-    for (const char *keep : {"0", "1", "2"}) {
+    for (const char *keep : {"0", "1"}) {
         std::string message;
         ASSERT_TRUE(setSearchSetting("TableKeep", keep, &message)) << message;
         load(benchPos[17]);
@@ -121,10 +121,8 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
         EXPECT_EQ(moveName(returnMove), move) << keep;
         if (keep[0] == '0')
             EXPECT_EQ(nodes(), first);
-        else if (keep[0] == '2')
-            EXPECT_LT(nodes(), first / 2);
         else
-            EXPECT_NE(nodes(), first);
+            EXPECT_LT(nodes(), first / 2);
     }
 }
 
