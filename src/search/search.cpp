@@ -59,6 +59,10 @@ constexpr int STATIC_NULL_MAX_DEPTH = 3 * ONE_PLY;
 constexpr int RAZOR_MAX_DEPTH = 2 * ONE_PLY;
 // Scores beyond this are mates: no static shortcut near them.
 constexpr float MATE_BOUND = 100.0f;
+// Nodes this deep may test their table move for a singular extension, with
+// a table result at most this much shallower.
+constexpr int SINGULAR_MIN_DEPTH = 8 * ONE_PLY;
+constexpr int SINGULAR_TABLE_SLACK = 3 * ONE_PLY;
 
 // Logarithmic late-move reduction, 1/256 ply, by remaining plies and by
 // the number of moves already tried: 0.75 + ln(plies) ln(moves) / 2.25.
@@ -360,6 +364,14 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool keptEarlier = entry && entry->stale && !entry->loaded && params.tableKeep;
     if (entry && entry->lock == lock && entry->depth >= depth - IID_REDUCTION && !keptEarlier) {
         moveEntry = entry;
+    } else if (params.iir > 0 && depth >= params.iir * ONE_PLY) {
+        // Cheaper than the shallower search: a node that knows no good
+        // move is most likely not on the main line, and is searched a ply
+        // shallower with what move the table has.
+        if (entry && entry->lock == lock && !keptEarlier)
+            moveEntry = entry;
+        else
+            depth -= ONE_PLY;
     } else if (depth > IID_MIN_DEPTH) {
         search(b, maxNullMove, verify, alpha, beta, depth - IID_REDUCTION);
         // A shallower entry found at first gives way to the deeper move
@@ -389,6 +401,51 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         orderMoves(b, list, end, side, keys);
     else if (keyed)
         keys[0] = KEY_TABLE_MOVE;
+
+    // Singular extension: where the table says the table move holds the
+    // node, and a shallower null-window search finds no other move close
+    // to its score, the table move alone keeps the node and is searched a
+    // ply deeper. The test runs before the position joins the line, as its
+    // children are searched for this node, not below it; lines already
+    // twice as long as the iteration extend no further.
+    bool singular = false;
+    if (params.singular > 0 && tableMoveFirst && count > 1 && !inCheckHere &&
+        depth >= SINGULAR_MIN_DEPTH && entry && entry->lock == lock && moveEntry == entry &&
+        (entry->bound == BOUND_LOWER || entry->bound == BOUND_EXACT) &&
+        entry->depth >= depth - SINGULAR_TABLE_SLACK &&
+        std::fabs(hashToScore(entry->score)) < MATE_BOUND &&
+        (b->undoTop - b->rootEntry) * ONE_PLY < 2 * stats.iterationDepth.load()) {
+        const float margin =
+            static_cast<float>(params.singular) * static_cast<float>(depth) / (64.0f * ONE_PLY);
+        const float singularBeta = hashToScore(entry->score) - margin;
+        const int testDepth = depth / 2 - ONE_PLY;
+        if (keyed && !keysReady) {
+            orderMoves(b, list + 1, end, side, keys + 1);
+            keysReady = true;
+        }
+        singular = true;
+        ++stats.singularTests;
+        for (Move *m = list + 1; m < end; m++) {
+            if (keyed)
+                pickBest(m, end, keys + (m - list));
+            doMove(b, m);
+            if (inCheckSig(b)) {
+                undoMove(b);
+                continue;
+            }
+            b->sideToMove = -side;
+            const float v = -searchOrQuiesce(b, maxNullMove, verify, -singularBeta,
+                                             -singularBeta + NULL_WINDOW, testDepth);
+            b->sideToMove = side;
+            undoMove(b);
+            if (stopped() || v >= singularBeta) {
+                singular = false;
+                break;
+            }
+        }
+        if (singular)
+            ++stats.singularExtensions;
+    }
 
     // 12. From here on the position is part of the line.
     b->repTable[repSlot] = key;
@@ -429,7 +486,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             std::abs(m->piece) != KING && pawnAttacks(b, m->to, -side))
             continue;
         if (m->givesCheck) ++stats.checkExtensions;
-        const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth);
+        const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth) +
+                         (singular && m == list ? ONE_PLY : 0);
         const bool nullWindow = params.pvs && tried > 0 && beta - a > NULL_WINDOW;
         const float childBeta = nullWindow ? a + NULL_WINDOW : beta;
 

@@ -68,6 +68,8 @@ struct SearchStats {
     StatCounter upperInWindow;
     StatCounter preCuts;
     StatCounter staticNullCutoffs;
+    StatCounter singularTests;
+    StatCounter singularExtensions;
     StatCounter hashMoves;
     StatCounter exactReturns;
     StatCounter alphaReturns;

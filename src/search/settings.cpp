@@ -55,6 +55,8 @@ const SearchSetting SETTINGS[] = {
     {"EvalWeights", 0, 1, 0, 1, true},
     {"KingFiles", 0, 256, 0, 0, false},
     {"TableKeep", 0, 1, 0, 0, true},
+    {"Iir", 0, 64, 0, 0, false},
+    {"Singular", 0, 1024, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -102,6 +104,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::evalWeights,
     &SearchParams::kingFiles,
     &SearchParams::tableKeep,
+    &SearchParams::iir,
+    &SearchParams::singular,
 };
 
 // Requested values, written by the console thread, read when a search

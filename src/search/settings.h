@@ -56,6 +56,10 @@ struct SearchParams {
     int tableDepth = 0;      // nodes with at least this many plies left build square tables of
                              // their own position for the lines below them; 0 = the root's only
     int tableKeep = 0;       // the main table keeps the last search's results for the next one
+    int iir = 0;             // nodes with at least this many plies left and no table move go a
+                             // ply shallower instead of searching for a move first; 0 = never
+    int singular = 0;        // margin per ply (1/64 pawn) below the table score that no other
+                             // move may reach for the table move to go a ply deeper; 0 = never
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -90,7 +94,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 40;
+inline constexpr int SEARCH_SETTING_COUNT = 42;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

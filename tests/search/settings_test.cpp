@@ -48,16 +48,27 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
         // knight mate.
         {"r6k/6pp/7N/8/8/1Q6/6PP/6K1 w - -", "b3g8", MATE_SCORE - 1, 64},
     };
-    // Also with square tables built at every node with a ply left.
-    for (const char *tableDepth : {"0", "1"}) {
+    // Also with each setting that changes which lines are searched how
+    // deep: square tables built at every node with a ply left, results kept
+    // from search to search, shallower nodes without a table move, singular
+    // table moves a ply deeper.
+    struct Variant {
+        const char *name, *value;
+    } variants[] = {{"TableDepth", "0"},
+                    {"TableDepth", "1"},
+                    {"TableKeep", "1"},
+                    {"Iir", "4"},
+                    {"Singular", "3"}};
+    for (const Variant &v : variants) {
+        useTuned();
         std::string message;
-        ASSERT_TRUE(setSearchSetting("TableDepth", tableDepth, &message)) << message;
+        ASSERT_TRUE(setSearchSetting(v.name, v.value, &message)) << message;
         for (const Case &c : cases) {
             load(c.fen);
             searchm(c.plies * 256);
-            EXPECT_EQ(moveName(returnMove), c.best) << c.fen << " " << tableDepth;
+            EXPECT_EQ(moveName(returnMove), c.best) << c.fen << " " << v.name;
             if (c.score != 0) {
-                EXPECT_EQ(stats.bestRootScore, c.score) << c.fen << " " << tableDepth;
+                EXPECT_EQ(stats.bestRootScore, c.score) << c.fen << " " << v.name;
             }
         }
     }
