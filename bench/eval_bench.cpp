@@ -117,6 +117,25 @@ void BM_PurgeMainTable(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mainHash.size));
 }
 
+// Ageing a full main table, which a search that keeps the last one's
+// results does instead of emptying it.
+void BM_AgeMainTable(benchmark::State &state) {
+    initOnce();
+    Move m{};
+    m.from = SQ_E1;
+    m.to = SQ_E1 + 64;
+    Board filler{};
+    for (std::uint64_t k = 1; k <= mainHash.entries; ++k) {
+        filler.mainKey = k * 0x9E3779B97F4A7C15ull;
+        writeHash(&filler, 256, 0.5f, -1.0f, 1.0f, &m, 0);
+    }
+    for (auto _ : state) {
+        ageHash();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mainHash.size));
+}
+
 // Perft walk with dynEval at every legal leaf, as the search adds it to
 // the running score of each node.
 float leafWalk(Board *b, int depth, std::uint64_t *leaves) {
@@ -160,4 +179,5 @@ BENCHMARK(BM_DynEvalCacheMisses);
 BENCHMARK(BM_StaticEval)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainTableProbe);
 BENCHMARK(BM_PurgeMainTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgeMainTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerftDynEvalAtLeaves)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
