@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "engine_process.h"
@@ -63,6 +64,35 @@ TEST(Game, GoMakesTheEnginePlayTheSideToMove) {
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->rfind("move ", 0), 0u) << *reply;
     EXPECT_TRUE(game.play(engineMoveText(*reply)));
+}
+
+// A table that keeps its results from search to search starts every game
+// empty: the same game searches the same, whatever came before it.
+TEST(Game, NewGameSearchesAsTheFirstDid) {
+    EngineProcess engine;
+    engine.send("xboard\nprotover 2\neasy\noption Search=tuned\noption TableKeep=1\npost\n");
+    ASSERT_TRUE(engine.sync());
+    std::string games[2];
+    for (std::string &thinking : games) {
+        // Out of the book, so that the engine searches.
+        engine.send(
+            "new\nforce\nsetboard r1bq1rk1/pp4bp/2np4/2p1p1p1/P1N1P3/1P1P1NP1/1BP1QPKP/1R3R2 "
+            "b - - 0 1\nsd 6\ngo\n");
+        auto reply = engine.readUntil("move ", 30s);
+        ASSERT_TRUE(reply);
+        // Depth, score, nodes and line of each thinking line; the time may differ.
+        std::istringstream lines(*reply);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string depth, score, time, nodes;
+            if (words >> depth >> score >> time >> nodes)
+                thinking +=
+                    depth + " " + score + " " + nodes + words.str().substr(words.tellg()) + "\n";
+        }
+        ASSERT_TRUE(engine.sync());
+    }
+    EXPECT_NE(games[0].find("\n6 "), std::string::npos) << games[0];
+    EXPECT_EQ(games[0], games[1]);
 }
 
 TEST(Game, MoveNowPlaysAtOnce) {
