@@ -424,7 +424,6 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             keysReady = true;
         }
         singular = true;
-        ++stats.singularTests;
         for (Move *m = list + 1; m < end; m++) {
             if (keyed)
                 pickBest(m, end, keys + (m - list));
@@ -443,8 +442,6 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                 break;
             }
         }
-        if (singular)
-            ++stats.singularExtensions;
     }
 
     // 12. From here on the position is part of the line.

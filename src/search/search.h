@@ -68,8 +68,6 @@ struct SearchStats {
     StatCounter upperInWindow;
     StatCounter preCuts;
     StatCounter staticNullCutoffs;
-    StatCounter singularTests;
-    StatCounter singularExtensions;
     StatCounter hashMoves;
     StatCounter exactReturns;
     StatCounter alphaReturns;
