@@ -137,6 +137,31 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
     }
 }
 
+// Going shallower without a table move and extending singular table moves
+// change the tree deep enough to reach them, and stay reproducible.
+TEST_F(SearchSettings, IirAndSingularChangeTheTreeReproducibly) {
+    useTuned();
+    auto search = [this] {
+        load(benchPos[17]);
+        purgeHash();
+        searchm(10 * 256);
+        return nodes();
+    };
+    const std::uint64_t plain = search();
+    struct Variant {
+        const char *name, *value;
+    } variants[] = {{"Iir", "4"}, {"Singular", "3"}};
+    for (const Variant &v : variants) {
+        useTuned();
+        std::string message;
+        ASSERT_TRUE(setSearchSetting(v.name, v.value, &message)) << message;
+        const std::uint64_t first = search();
+        EXPECT_NE(first, plain) << v.name;
+        EXPECT_EQ(search(), first) << v.name;
+        EXPECT_NE(returnMove.from, returnMove.to) << v.name;
+    }
+}
+
 TEST_F(SearchSettings, QuiescenceInCheckTriesEvasionsWhereAsked) {
     struct Case {
         const char *fen;
