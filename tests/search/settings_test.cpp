@@ -141,7 +141,7 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 // change the tree deep enough to reach them, and stay reproducible.
 TEST_F(SearchSettings, IirAndSingularChangeTheTreeReproducibly) {
     useTuned();
-    auto search = [this] {
+    auto search = [] {
         load(benchPos[17]);
         purgeHash();
         searchm(10 * 256);
