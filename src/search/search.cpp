@@ -362,13 +362,14 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // and orders worse than no table move at all: only its result counts.
     const HashEntry *moveEntry = nullptr;
     const bool keptEarlier = entry && entry->stale && !entry->loaded && params.tableKeep;
-    if (entry && entry->lock == lock && entry->depth >= depth - IID_REDUCTION && !keptEarlier) {
+    const bool ownEntry = entry && entry->lock == lock && !keptEarlier;
+    if (ownEntry && entry->depth >= depth - IID_REDUCTION) {
         moveEntry = entry;
     } else if (params.iir > 0 && depth >= params.iir * ONE_PLY) {
         // Cheaper than the shallower search: a node that knows no good
         // move is most likely not on the main line, and is searched a ply
         // shallower with what move the table has.
-        if (entry && entry->lock == lock && !keptEarlier)
+        if (ownEntry)
             moveEntry = entry;
         else
             depth -= ONE_PLY;

@@ -84,10 +84,9 @@ TEST(Game, NewGameSearchesAsTheFirstDid) {
         std::istringstream lines(*reply);
         for (std::string line; std::getline(lines, line);) {
             std::istringstream words(line);
-            std::string depth, score, time, nodes;
-            if (words >> depth >> score >> time >> nodes)
-                thinking +=
-                    depth + " " + score + " " + nodes + words.str().substr(words.tellg()) + "\n";
+            std::string depth, score, time, nodes, rest;
+            if (words >> depth >> score >> time >> nodes && std::getline(words, rest))
+                thinking += depth + " " + score + " " + nodes + rest + "\n";
         }
         ASSERT_TRUE(engine.sync());
     }
