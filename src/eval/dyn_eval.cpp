@@ -57,13 +57,15 @@ void summarise(const Board *b, PawnFiles *p) {
     }
 }
 
-int pawnScore(const Board *b, const PawnFiles &p) {
+// Pawn structure in white's view; *passed gets the part the passed pawns
+// (with their connected and supported bonuses) make of it.
+int pawnScore(const Board *b, const PawnFiles &p, int *passed) {
     const EvalWeights &w = evalParams.weights;
     const int whiteKing = b->pieceList[KING + 6].squares[0];
     const int blackKing = b->pieceList[-KING + 6].squares[0];
     const int wkFile = fileOf(whiteKing) + 1, wkRank = rankOf(whiteKing);
     const int bkFile = fileOf(blackKing) + 1, bkRank = rankOf(blackKing);
-    int score = 0;
+    int score = 0, passedPart = 0;
     int lastWhitePassed = NO_PASSED_FILE, lastBlackPassed = NO_PASSED_FILE;
     for (int f = 1; f <= 8; ++f) {
         if (p.wcount[f] > 0) {
@@ -73,12 +75,14 @@ int pawnScore(const Board *b, const PawnFiles &p) {
             if (p.bhigh[f - 1] <= p.whigh[f] && p.bhigh[f] < p.whigh[f] &&
                 p.bhigh[f + 1] <= p.whigh[f]) {
                 const int l = 7 - p.whigh[f];
-                score += scaled(passedPawn[l], w.passed);
+                int value = scaled(passedPawn[l], w.passed);
                 if (f == lastWhitePassed + 1)
-                    score += scaled(connectedPPawn[l], w.connected);
+                    value += scaled(connectedPPawn[l], w.connected);
                 lastWhitePassed = f;
                 if (std::abs(wkFile - f) <= 1 && wkRank >= p.whigh[f])
-                    score += scaled(supportedPPawn[l], w.supported);
+                    value += scaled(supportedPPawn[l], w.supported);
+                score += value;
+                passedPart += value;
             } else if (p.bhigh[f] < p.whigh[f]) {
                 const int sentries = (p.whigh[f] < p.bhigh[f - 1]) + (p.whigh[f] < p.bhigh[f + 1]);
                 const int helpers = (p.wlow[f - 1] < p.bhigh[f - 1] - 1) +
@@ -93,12 +97,14 @@ int pawnScore(const Board *b, const PawnFiles &p) {
                 score += p.wcount[f] == 0 ? w.rearmostOpen : w.rearmost;
             if (p.blow[f] <= p.wlow[f - 1] && p.blow[f] < p.wlow[f] && p.blow[f] <= p.wlow[f + 1]) {
                 const int l = p.blow[f];
-                score -= scaled(passedPawn[l], w.passed);
+                int value = scaled(passedPawn[l], w.passed);
                 if (f == lastBlackPassed + 1)
-                    score -= scaled(connectedPPawn[l], w.connected);
+                    value += scaled(connectedPPawn[l], w.connected);
                 lastBlackPassed = f;
                 if (std::abs(bkFile - f) <= 1 && bkRank <= l)
-                    score -= scaled(supportedPPawn[l], w.supported);
+                    value += scaled(supportedPPawn[l], w.supported);
+                score -= value;
+                passedPart -= value;
             } else if (p.blow[f] < p.wlow[f]) {
                 const int sentries = (p.wlow[f - 1] < p.blow[f]) + (p.wlow[f + 1] < p.blow[f]);
                 const int helpers = (p.wlow[f - 1] - 1 < p.bhigh[f - 1]) +
@@ -110,6 +116,7 @@ int pawnScore(const Board *b, const PawnFiles &p) {
     }
     if (b->pieceList[PAWN + 6].count == 8 || b->pieceList[-PAWN + 6].count == 8)
         score += EIGHT_PAWNS_BONUS;
+    *passed = passedPart;
     return score;
 }
 
@@ -197,7 +204,9 @@ const PawnHashEntry &pawnEntry(const Board *b) {
     if (e.lock == 0) ++pawnHash.fill;
     ++pawnHash.stores;
     e.lock = lock;
-    e.pawnScore = static_cast<std::int16_t>(pawnScore(b, p));
+    int passed;
+    e.pawnScore = static_cast<std::int16_t>(pawnScore(b, p, &passed));
+    e.passedScore = static_cast<std::int16_t>(passed);
     e.whiteShelter = static_cast<std::int16_t>(shelter(b, p, 1));
     e.blackShelter = static_cast<std::int16_t>(-shelter(b, p, -1));
     return e;
@@ -238,6 +247,10 @@ float dynEval(Board *b) {
     long double v = pawns.pawnScore + (ws + bs) * m + white.bishopPair + black.bishopPair;
     v += whiteAttack;
     v += blackAttack;
+    // The middle game may weigh passed pawns apart; the ending, which the
+    // weight m no longer counts, keeps their full value.
+    if (evalParams.passedMiddle != 100)
+        v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
     if (evalParams.activity())
         v += cachedActivityScore(b, static_cast<double>(m));
     if (evalParams.passers())

@@ -68,6 +68,8 @@ struct EvalParams {
     int passedPath = 0;    // free paths of passed pawns, percent; 0 = none
     int kingFiles = 0;     // files beside a king that lost its castling rights with no own
                            // pawn on them, 1/64 pawn each; 0 = none
+    int passedMiddle = 100; // passed pawns in the middle game, percent of their value; the
+                            // ending keeps the full value
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

@@ -70,7 +70,9 @@ struct PawnHashEntry {
     std::int16_t pawnScore;
     std::int16_t whiteShelter;
     std::int16_t blackShelter;
-    std::int16_t padding;
+    // The passed pawns' share of pawnScore, which the middle game may
+    // weigh apart.
+    std::int16_t passedScore;
 };
 static_assert(sizeof(PawnHashEntry) == PAWN_ENTRY_SIZE, "pawn entries are 12 bytes");
 

@@ -57,6 +57,7 @@ const SearchSetting SETTINGS[] = {
     {"TableKeep", 0, 1, 0, 0, true},
     {"Iir", 0, 64, 0, 0, false},
     {"Singular", 0, 1024, 0, 0, false},
+    {"PassedMiddle", 0, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -106,6 +107,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::tableKeep,
     &SearchParams::iir,
     &SearchParams::singular,
+    &SearchParams::passedMiddle,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -173,6 +175,7 @@ void activateSettings() {
     terms.passedKing = searchParams.passedKing;
     terms.passedPath = searchParams.passedPath;
     terms.kingFiles = searchParams.kingFiles;
+    terms.passedMiddle = searchParams.passedMiddle;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

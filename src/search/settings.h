@@ -70,6 +70,7 @@ struct SearchParams {
     int passedPath = 0;    // free paths of passed pawns in the ending, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
     int kingFiles = 0;     // files without an own pawn beside a king that cannot castle, 1/64 pawn
+    int passedMiddle = 100; // passed pawns in the middle game, percent of their value
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -94,7 +95,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 42;
+inline constexpr int SEARCH_SETTING_COUNT = 43;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

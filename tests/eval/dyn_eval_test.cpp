@@ -83,6 +83,35 @@ TEST_F(DynEval, ConnectedPassedPawns) {
     EXPECT_EQ(pawnScoreOf("k7/8/3PP3/8/8/8/8/K7 w - -"), 2 * 72 + 32);
 }
 
+TEST_F(DynEval, PassedPawnsWeighApartInTheMiddleGameOnly) {
+    // The cache keeps the passers' share of the structure: two connected
+    // passers (2 * 72 + 32) less a black one (24) and the rearmost pawn
+    // terms, which are no passed-pawn value.
+    EXPECT_EQ(pawnScoreOf("k7/p7/3PP3/8/8/8/8/K7 w - -"), 2 * 72 + 32 - 24 + 16);
+    EXPECT_EQ(pawnEntry().passedScore, 2 * 72 + 32 - 24);
+
+    // With all pieces on, the middle-game weight is 1: half the passers'
+    // value goes; with kings and pawns only, the weight is 0 and nothing does.
+    struct Case {
+        const char *fen;
+        float halfPassedLoss;
+    } cases[] = {
+        {"rnbqkbnr/8/3PP3/8/8/8/8/RNBQKBNR w - -", -(2 * 72 + 32) / 2 / 64.0f},
+        {"4k3/8/3PP3/8/8/8/8/4K3 w - -", 0.0f},
+    };
+    EvalParams half;
+    half.passedMiddle = 50;
+    for (const Case &c : cases) {
+        setEvalParams(EvalParams{});
+        setUp(c.fen);
+        const float standard = dynEval(&board);
+        setEvalParams(half);
+        setUp(c.fen);
+        EXPECT_NEAR(dynEval(&board) - standard, c.halfPassedLoss, 1.0f / 64) << c.fen;
+    }
+    setEvalParams(EvalParams{});
+}
+
 TEST_F(DynEval, BishopPairCountsOnlyForTwoBishops) {
     setUp("rn2k3/8/8/8/8/8/8/1BB1K3 w - -");
     dynEval(&board);
