@@ -190,6 +190,41 @@ int attackSum(const Board *b, int side) {
     return std::min(sum, ATTACK_SUM_LIMIT);
 }
 
+// Space and development in white's view, 1/64 pawn, for the middle game:
+// centre pawns (c- to f-file) on their fourth to sixth rank gain ground,
+// knights and bishops still on their first squares have not come out.
+// Cheap enough per node: at most eight pawns and four minor pieces a side.
+int spaceAndDevelopment(const Board *b, int space, int development) {
+    int score = 0;
+    if (space != 0) {
+        auto advanced = [b](int pawn, int firstRank, int lastRank) {
+            const PieceList &l = b->pieceList[pawn + 6];
+            int n = 0;
+            for (int k = 0; k < l.count; ++k) {
+                const int f = fileOf(l.squares[k]), r = rankOf(l.squares[k]);
+                n += f >= 2 && f <= 5 && r >= firstRank && r <= lastRank;
+            }
+            return n;
+        };
+        score += space * (advanced(PAWN, 3, 5) - advanced(-PAWN, 2, 4));
+    }
+    if (development != 0) {
+        auto athome = [b](int code, int rank, int fileA, int fileB) {
+            const PieceList &l = b->pieceList[code + 6];
+            int n = 0;
+            for (int k = 0; k < l.count; ++k) {
+                const int f = fileOf(l.squares[k]);
+                n += rankOf(l.squares[k]) == rank && (f == fileA || f == fileB);
+            }
+            return n;
+        };
+        const int white = athome(KNIGHT, 0, 1, 6) + athome(BISHOP, 0, 2, 5);
+        const int black = athome(-KNIGHT, 7, 1, 6) + athome(-BISHOP, 7, 2, 5);
+        score -= development * (white - black);
+    }
+    return score;
+}
+
 const PawnHashEntry &pawnEntry(const Board *b) {
     const std::uint64_t key = pawnCacheKeyOf(b);
     PawnHashEntry &e = static_cast<PawnHashEntry *>(pawnHash.table)[cacheIndex(pawnHash, key)];
@@ -251,6 +286,8 @@ float dynEval(Board *b) {
     // weight m no longer counts, keeps their full value.
     if (evalParams.passedMiddle != 100)
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
+    if (evalParams.space != 0 || evalParams.development != 0)
+        v += spaceAndDevelopment(b, evalParams.space, evalParams.development) * m;
     if (evalParams.activity())
         v += cachedActivityScore(b, static_cast<double>(m));
     if (evalParams.passers())

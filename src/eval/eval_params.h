@@ -70,6 +70,10 @@ struct EvalParams {
                            // pawn on them, 1/64 pawn each; 0 = none
     int passedMiddle = 100; // passed pawns in the middle game, percent of their value; the
                             // ending keeps the full value
+    int space = 0;          // centre pawns on their fourth to sixth rank in the middle game,
+                            // 1/64 pawn each; 0 = none
+    int development = 0;    // knights and bishops on their first squares in the middle game,
+                            // 1/64 pawn each against their side; 0 = none
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

@@ -58,6 +58,8 @@ const SearchSetting SETTINGS[] = {
     {"Iir", 0, 64, 0, 0, false},
     {"Singular", 0, 1024, 0, 0, false},
     {"PassedMiddle", 0, 400, 100, 100, false},
+    {"Space", 0, 64, 0, 0, false},
+    {"Development", 0, 64, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -108,6 +110,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::iir,
     &SearchParams::singular,
     &SearchParams::passedMiddle,
+    &SearchParams::space,
+    &SearchParams::development,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -176,6 +180,8 @@ void activateSettings() {
     terms.passedPath = searchParams.passedPath;
     terms.kingFiles = searchParams.kingFiles;
     terms.passedMiddle = searchParams.passedMiddle;
+    terms.space = searchParams.space;
+    terms.development = searchParams.development;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

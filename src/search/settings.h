@@ -71,6 +71,8 @@ struct SearchParams {
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
     int kingFiles = 0;     // files without an own pawn beside a king that cannot castle, 1/64 pawn
     int passedMiddle = 100; // passed pawns in the middle game, percent of their value
+    int space = 0;          // centre pawns on their fourth to sixth rank, 1/64 pawn each
+    int development = 0;    // knights and bishops still on their first squares, 1/64 pawn each
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -95,7 +97,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 43;
+inline constexpr int SEARCH_SETTING_COUNT = 45;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

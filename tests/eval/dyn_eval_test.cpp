@@ -112,6 +112,37 @@ TEST_F(DynEval, PassedPawnsWeighApartInTheMiddleGameOnly) {
     setEvalParams(EvalParams{});
 }
 
+TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
+    // Gains in white's view with 8/64 for each centre pawn ahead and 4/64
+    // against each minor piece at home, against the standard evaluation.
+    struct Case {
+        const char *fen;
+        int spaceUnits, homeUnits;
+    } cases[] = {
+        {INITIAL_POSITION, 0, 0},
+        {"rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq -", 2, 0},     // d4 and e4
+        {"rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq -", 0, 0},   // answered
+        {"rnbqkbnr/pppppppp/8/8/P6P/8/1PPPPPP1/RNBQKBNR b KQkq -", 0, 0},     // not the centre
+        {"rnbqkbnr/pppppppp/2P5/8/8/8/PP1PPPPP/RNBQKBNR b KQkq -", 1, 0},     // sixth rank
+        {"rnbqkb1r/pppppppp/5n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq -", 0, 1}, // two out, one
+        {"4k3/8/8/8/3PP3/8/8/1NB1K3 w - -", 0, 0}, // kings and pawns but for two minors: an ending
+    };
+    EvalParams terms;
+    terms.space = 8;
+    terms.development = 4;
+    for (const Case &c : cases) {
+        setEvalParams(EvalParams{});
+        setUp(c.fen);
+        const float standard = dynEval(&board);
+        setEvalParams(terms);
+        setUp(c.fen);
+        EXPECT_NEAR(dynEval(&board) - standard, (8 * c.spaceUnits + 4 * c.homeUnits) / 64.0f,
+                    0.5f / 64)
+            << c.fen;
+    }
+    setEvalParams(EvalParams{});
+}
+
 TEST_F(DynEval, BishopPairCountsOnlyForTwoBishops) {
     setUp("rn2k3/8/8/8/8/8/8/1BB1K3 w - -");
     dynEval(&board);
