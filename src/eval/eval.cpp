@@ -60,13 +60,19 @@ void baseValues(Board *b, float m, float e) {
     const EvalWeights &w = evalParams.weights;
     const long double mw = m, ew = e;
     const float(*const pieceTables[5])[8] = {nullptr, rook1, bishop1, queen1, knight1};
-    // Base values in pawns by piece type (exact: 1/64 pawn units).
+    // Base values in pawns by piece type (exact: 1/64 pawn units). A
+    // middle-game pawn value, where set, blends into the pawn's by the
+    // root's phase.
+    const long double pawnValue =
+        evalParams.middlePawnValue == 0
+            ? w.pawnValue / 64.0L
+            : (evalParams.middlePawnValue * mw + w.pawnValue * ew) / 64.0L;
     const long double base[7] = {0,
                                  w.rookValue / 64.0L,
                                  w.bishopValue / 64.0L,
                                  w.queenValue / 64.0L,
                                  w.knightValue / 64.0L,
-                                 w.pawnValue / 64.0L,
+                                 pawnValue,
                                  0};
     auto piece = [&](int t, int r, int f) { return scaled(pieceTables[t][r][f], w.pieceTable); };
     auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], w.kingMiddle); };

@@ -74,6 +74,8 @@ struct EvalParams {
                             // 1/64 pawn each; 0 = none
     int development = 0;    // knights and bishops on their first squares in the middle game,
                             // 1/64 pawn each against their side; 0 = none
+    int middlePawnValue = 0; // a pawn's material value in the middle game, 1/64 pawn, blended
+                             // with the weights' pawn value by the phase; 0 = that value alone
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

@@ -60,6 +60,7 @@ const SearchSetting SETTINGS[] = {
     {"PassedMiddle", 0, 400, 100, 100, false},
     {"Space", 0, 64, 0, 0, false},
     {"Development", 0, 64, 0, 0, false},
+    {"MiddlePawnValue", 0, 128, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -112,6 +113,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::passedMiddle,
     &SearchParams::space,
     &SearchParams::development,
+    &SearchParams::middlePawnValue,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -182,6 +184,7 @@ void activateSettings() {
     terms.passedMiddle = searchParams.passedMiddle;
     terms.space = searchParams.space;
     terms.development = searchParams.development;
+    terms.middlePawnValue = searchParams.middlePawnValue;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -73,6 +73,7 @@ struct SearchParams {
     int passedMiddle = 100; // passed pawns in the middle game, percent of their value
     int space = 0;          // centre pawns on their fourth to sixth rank, 1/64 pawn each
     int development = 0;    // knights and bishops still on their first squares, 1/64 pawn each
+    int middlePawnValue = 0; // material value of a pawn in the middle game, 1/64 pawn; 0 = standard
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -97,7 +98,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 45;
+inline constexpr int SEARCH_SETTING_COUNT = 46;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -73,6 +73,30 @@ TEST_F(StaticEval, PawnOnE4InTheInitialPosition) {
     EXPECT_EQ(rootScore(), 0.0f);
 }
 
+TEST_F(StaticEval, MiddlePawnValueHoldsWithPiecesOnAndFadesInTheEnding) {
+    // With every piece on, the pawn is worth the middle-game value (40/64
+    // instead of 56/64); with kings and pawns only, the usual value.
+    struct Case {
+        const char *fen, *square;
+        float change;
+    } cases[] = {
+        {INITIAL_POSITION, "e4", -16 / 64.0f},
+        {"4k3/4p3/8/8/8/8/4P3/4K3 w - -", "e4", 0.0f},
+    };
+    EvalParams lowPawns;
+    lowPawns.middlePawnValue = 40;
+    for (const Case &c : cases) {
+        setEvalParams(EvalParams{});
+        setUp(c.fen);
+        const float standard = squareValue(PAWN, c.square);
+        setEvalParams(lowPawns);
+        setUp(c.fen);
+        EXPECT_EQ(squareValue(PAWN, c.square) - standard, c.change) << c.fen;
+        EXPECT_EQ(squareValue(-PAWN, "e5"), -squareValue(PAWN, "e4")) << c.fen;
+    }
+    setEvalParams(EvalParams{});
+}
+
 TEST_F(StaticEval, EveryValueIsAMultipleOfOneSixtyFourth) {
     for (const char *fen : {INITIAL_POSITION, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -",
                             "8/5k2/8/3K4/8/8/1R6/8 w - -"}) {
