@@ -120,6 +120,11 @@ const Knob KNOBS[] = {
     {"threats", nullptr, &EvalParams::threats, 20},
     {"passedKing", nullptr, &EvalParams::passedKing, 20},
     {"passedPath", nullptr, &EvalParams::passedPath, 20},
+    {"kingFiles", nullptr, &EvalParams::kingFiles, 4},
+    {"passedMiddle", nullptr, &EvalParams::passedMiddle, 20},
+    {"space", nullptr, &EvalParams::space, 2},
+    {"undeveloped", nullptr, &EvalParams::undeveloped, 2},
+    {"middlePawnValue", nullptr, &EvalParams::middlePawnValue, 4},
 };
 
 struct Sample {

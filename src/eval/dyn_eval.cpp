@@ -194,7 +194,7 @@ int attackSum(const Board *b, int side) {
 // centre pawns (c- to f-file) on their fourth to sixth rank gain ground,
 // knights and bishops still on their first squares have not come out.
 // Cheap enough per node: at most eight pawns and four minor pieces a side.
-int spaceAndDevelopment(const Board *b, int space, int development) {
+int spaceAndDevelopment(const Board *b, int space, int undeveloped) {
     int score = 0;
     if (space != 0) {
         auto advanced = [b](int pawn, int firstRank, int lastRank) {
@@ -208,7 +208,7 @@ int spaceAndDevelopment(const Board *b, int space, int development) {
         };
         score += space * (advanced(PAWN, 3, 5) - advanced(-PAWN, 2, 4));
     }
-    if (development != 0) {
+    if (undeveloped != 0) {
         auto athome = [b](int code, int rank, int fileA, int fileB) {
             const PieceList &l = b->pieceList[code + 6];
             int n = 0;
@@ -220,7 +220,7 @@ int spaceAndDevelopment(const Board *b, int space, int development) {
         };
         const int white = athome(KNIGHT, 0, 1, 6) + athome(BISHOP, 0, 2, 5);
         const int black = athome(-KNIGHT, 7, 1, 6) + athome(-BISHOP, 7, 2, 5);
-        score -= development * (white - black);
+        score -= undeveloped * (white - black);
     }
     return score;
 }
@@ -286,8 +286,8 @@ float dynEval(Board *b) {
     // weight m no longer counts, keeps their full value.
     if (evalParams.passedMiddle != 100)
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
-    if (evalParams.space != 0 || evalParams.development != 0)
-        v += spaceAndDevelopment(b, evalParams.space, evalParams.development) * m;
+    if (evalParams.space != 0 || evalParams.undeveloped != 0)
+        v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped) * m;
     if (evalParams.activity())
         v += cachedActivityScore(b, static_cast<double>(m));
     if (evalParams.passers())

@@ -72,7 +72,7 @@ struct EvalParams {
                             // ending keeps the full value
     int space = 0;          // centre pawns on their fourth to sixth rank in the middle game,
                             // 1/64 pawn each; 0 = none
-    int development = 0;    // knights and bishops on their first squares in the middle game,
+    int undeveloped = 0;    // knights and bishops on their first squares in the middle game,
                             // 1/64 pawn each against their side; 0 = none
     int middlePawnValue = 0; // a pawn's material value in the middle game, 1/64 pawn, blended
                              // with the weights' pawn value by the phase; 0 = that value alone

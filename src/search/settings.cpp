@@ -59,7 +59,7 @@ const SearchSetting SETTINGS[] = {
     {"Singular", 0, 1024, 0, 0, false},
     {"PassedMiddle", 0, 400, 100, 100, false},
     {"Space", 0, 64, 0, 0, false},
-    {"Development", 0, 64, 0, 0, false},
+    {"Undeveloped", 0, 64, 0, 0, false},
     {"MiddlePawnValue", 0, 128, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
@@ -112,7 +112,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::singular,
     &SearchParams::passedMiddle,
     &SearchParams::space,
-    &SearchParams::development,
+    &SearchParams::undeveloped,
     &SearchParams::middlePawnValue,
 };
 
@@ -183,7 +183,7 @@ void activateSettings() {
     terms.kingFiles = searchParams.kingFiles;
     terms.passedMiddle = searchParams.passedMiddle;
     terms.space = searchParams.space;
-    terms.development = searchParams.development;
+    terms.undeveloped = searchParams.undeveloped;
     terms.middlePawnValue = searchParams.middlePawnValue;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;

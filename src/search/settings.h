@@ -72,7 +72,7 @@ struct SearchParams {
     int kingFiles = 0;     // files without an own pawn beside a king that cannot castle, 1/64 pawn
     int passedMiddle = 100; // passed pawns in the middle game, percent of their value
     int space = 0;          // centre pawns on their fourth to sixth rank, 1/64 pawn each
-    int development = 0;    // knights and bishops still on their first squares, 1/64 pawn each
+    int undeveloped = 0;    // knights and bishops still on their first squares, 1/64 pawn each
     int middlePawnValue = 0; // material value of a pawn in the middle game, 1/64 pawn; 0 = standard
 
     // Whether any move-ordering setting is on: then moves are picked by an

@@ -129,7 +129,7 @@ TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
     };
     EvalParams terms;
     terms.space = 8;
-    terms.development = 4;
+    terms.undeveloped = 4;
     for (const Case &c : cases) {
         setEvalParams(EvalParams{});
         setUp(c.fen);
