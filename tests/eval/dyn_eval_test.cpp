@@ -19,6 +19,19 @@ const PieceHashEntry &pieceEntry(const HashTable &t, std::uint64_t key) {
     return static_cast<const PieceHashEntry *>(t.table)[cacheIndex(t, key)];
 }
 
+// What the terms change of the position's dynamic score, in pawns; the
+// standard terms are back in force afterwards.
+float changeBy(const EvalParams &terms, const char *fen) {
+    setEvalParams(EvalParams{});
+    setUp(fen);
+    const float standard = dynEval(&board);
+    setEvalParams(terms);
+    setUp(fen);
+    const float changed = dynEval(&board);
+    setEvalParams(EvalParams{});
+    return changed - standard;
+}
+
 int pawnScoreOf(const char *fen) {
     setUp(fen);
     dynEval(&board);
@@ -101,15 +114,8 @@ TEST_F(DynEval, PassedPawnsWeighApartInTheMiddleGameOnly) {
     };
     EvalParams half;
     half.passedMiddle = 50;
-    for (const Case &c : cases) {
-        setEvalParams(EvalParams{});
-        setUp(c.fen);
-        const float standard = dynEval(&board);
-        setEvalParams(half);
-        setUp(c.fen);
-        EXPECT_NEAR(dynEval(&board) - standard, c.halfPassedLoss, 1.0f / 64) << c.fen;
-    }
-    setEvalParams(EvalParams{});
+    for (const Case &c : cases)
+        EXPECT_NEAR(changeBy(half, c.fen), c.halfPassedLoss, 1.0f / 64) << c.fen;
 }
 
 TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
@@ -130,17 +136,9 @@ TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
     EvalParams terms;
     terms.space = 8;
     terms.undeveloped = 4;
-    for (const Case &c : cases) {
-        setEvalParams(EvalParams{});
-        setUp(c.fen);
-        const float standard = dynEval(&board);
-        setEvalParams(terms);
-        setUp(c.fen);
-        EXPECT_NEAR(dynEval(&board) - standard, (8 * c.spaceUnits + 4 * c.homeUnits) / 64.0f,
-                    0.5f / 64)
+    for (const Case &c : cases)
+        EXPECT_NEAR(changeBy(terms, c.fen), (8 * c.spaceUnits + 4 * c.homeUnits) / 64.0f, 0.5f / 64)
             << c.fen;
-    }
-    setEvalParams(EvalParams{});
 }
 
 TEST_F(DynEval, BishopPairCountsOnlyForTwoBishops) {
