@@ -68,12 +68,12 @@ struct EvalParams {
     int passedPath = 0;    // free paths of passed pawns, percent; 0 = none
     int kingFiles = 0;     // files beside a king that lost its castling rights with no own
                            // pawn on them, 1/64 pawn each; 0 = none
-    int passedMiddle = 100; // passed pawns in the middle game, percent of their value; the
-                            // ending keeps the full value
-    int space = 0;          // centre pawns on their fourth to sixth rank in the middle game,
-                            // 1/64 pawn each; 0 = none
-    int undeveloped = 0;    // knights and bishops on their first squares in the middle game,
-                            // 1/64 pawn each against their side; 0 = none
+    int passedMiddle = 100;  // passed pawns in the middle game, percent of their value; the
+                             // ending keeps the full value
+    int space = 0;           // centre pawns on their fourth to sixth rank in the middle game,
+                             // 1/64 pawn each; 0 = none
+    int undeveloped = 0;     // knights and bishops on their first squares in the middle game,
+                             // 1/64 pawn each against their side; 0 = none
     int middlePawnValue = 0; // a pawn's material value in the middle game, 1/64 pawn, blended
                              // with the weights' pawn value by the phase; 0 = that value alone
     EvalWeights weights;

@@ -70,9 +70,9 @@ struct SearchParams {
     int passedPath = 0;    // free paths of passed pawns in the ending, percent
     int evalWeights = 0;   // the weights fitted to game results instead of the standard ones
     int kingFiles = 0;     // files without an own pawn beside a king that cannot castle, 1/64 pawn
-    int passedMiddle = 100; // passed pawns in the middle game, percent of their value
-    int space = 0;          // centre pawns on their fourth to sixth rank, 1/64 pawn each
-    int undeveloped = 0;    // knights and bishops still on their first squares, 1/64 pawn each
+    int passedMiddle = 100;  // passed pawns in the middle game, percent of their value
+    int space = 0;           // centre pawns on their fourth to sixth rank, 1/64 pawn each
+    int undeveloped = 0;     // knights and bishops still on their first squares, 1/64 pawn each
     int middlePawnValue = 0; // material value of a pawn in the middle game, 1/64 pawn; 0 = standard
 
     // Whether any move-ordering setting is on: then moves are picked by an
