@@ -195,31 +195,25 @@ int attackSum(const Board *b, int side) {
 // knights and bishops still on their first squares have not come out.
 // Cheap enough per node: at most eight pawns and four minor pieces a side.
 int spaceAndDevelopment(const Board *b, int space, int undeveloped) {
+    // Pieces of one code that stand within the given ranks and files.
+    auto count = [b](int code, int firstRank, int lastRank, auto onFile) {
+        const PieceList &l = b->pieceList[code + 6];
+        int n = 0;
+        for (int k = 0; k < l.count; ++k) {
+            const int r = rankOf(l.squares[k]);
+            n += r >= firstRank && r <= lastRank && onFile(fileOf(l.squares[k]));
+        }
+        return n;
+    };
+    const auto centre = [](int f) { return f >= 2 && f <= 5; };
+    const auto knightHome = [](int f) { return f == 1 || f == 6; };
+    const auto bishopHome = [](int f) { return f == 2 || f == 5; };
     int score = 0;
-    if (space != 0) {
-        auto advanced = [b](int pawn, int firstRank, int lastRank) {
-            const PieceList &l = b->pieceList[pawn + 6];
-            int n = 0;
-            for (int k = 0; k < l.count; ++k) {
-                const int f = fileOf(l.squares[k]), r = rankOf(l.squares[k]);
-                n += f >= 2 && f <= 5 && r >= firstRank && r <= lastRank;
-            }
-            return n;
-        };
-        score += space * (advanced(PAWN, 3, 5) - advanced(-PAWN, 2, 4));
-    }
+    if (space != 0)
+        score += space * (count(PAWN, 3, 5, centre) - count(-PAWN, 2, 4, centre));
     if (undeveloped != 0) {
-        auto athome = [b](int code, int rank, int fileA, int fileB) {
-            const PieceList &l = b->pieceList[code + 6];
-            int n = 0;
-            for (int k = 0; k < l.count; ++k) {
-                const int f = fileOf(l.squares[k]);
-                n += rankOf(l.squares[k]) == rank && (f == fileA || f == fileB);
-            }
-            return n;
-        };
-        const int white = athome(KNIGHT, 0, 1, 6) + athome(BISHOP, 0, 2, 5);
-        const int black = athome(-KNIGHT, 7, 1, 6) + athome(-BISHOP, 7, 2, 5);
+        const int white = count(KNIGHT, 0, 0, knightHome) + count(BISHOP, 0, 0, bishopHome);
+        const int black = count(-KNIGHT, 7, 7, knightHome) + count(-BISHOP, 7, 7, bishopHome);
         score -= undeveloped * (white - black);
     }
     return score;
