@@ -258,13 +258,14 @@ const PieceHashEntry &pieceEntry(const Board *b, HashTable &t, std::uint64_t key
     return e;
 }
 
-} // namespace
-
-float dynEval(Board *b) {
+// Everything but the piece activity, in 1/64 pawn, with the weight of the
+// middle game it was blended by.
+long double scoreBeforeActivity(Board *b, long double *middle) {
     const PawnHashEntry &pawns = pawnEntry(b);
     const PieceHashEntry &white = pieceEntry(b, whiteHash, b->whitePieceKey, 1);
     const PieceHashEntry &black = pieceEntry(b, blackHash, b->blackPieceKey, -1);
     const long double m = mwght[std::min(b->nonPawnMaterial, 255)];
+    *middle = m;
     const long double ws = pawns.whiteShelter, bs = pawns.blackShelter;
     long double whiteAttack = (ATTACK_SCALE + bs) * white.attack / ATTACK_DIVISOR;
     long double blackAttack = (ATTACK_SCALE - ws) * black.attack / ATTACK_DIVISOR;
@@ -282,9 +283,35 @@ float dynEval(Board *b) {
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
     if (evalParams.space != 0 || evalParams.undeveloped != 0)
         v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped) * m;
+    return v;
+}
+
+float inPawns(long double v) { return static_cast<float>(std::rint(v) * (1.0L / 64)); }
+
+} // namespace
+
+float dynEval(Board *b) {
+    long double m;
+    long double v = scoreBeforeActivity(b, &m);
     if (evalParams.activity())
         v += cachedActivityScore(b, static_cast<double>(m));
     if (evalParams.passers())
         v += passerScore(b, evalParams, static_cast<double>(m));
-    return static_cast<float>(std::rint(v) * (1.0L / 64));
+    return inPawns(v);
+}
+
+float dynEvalInWindow(Board *b, float placement, float bonus, float alpha, float beta) {
+    if (evalParams.lazyMargin == 0 || !evalParams.activity())
+        return dynEval(b);
+    long double m;
+    long double v = scoreBeforeActivity(b, &m);
+    const long double passers =
+        evalParams.passers() ? passerScore(b, evalParams, static_cast<double>(m)) : 0.0L;
+    const float margin = static_cast<float>(evalParams.lazyMargin) / 64.0f;
+    const float rest = b->sideToMove * (inPawns(v + passers) + placement) + bonus;
+    if (rest - margin < beta && rest + margin > alpha)
+        v += cachedActivityScore(b, static_cast<double>(m));
+    // Added after the activity, as dynEval adds it.
+    v += passers;
+    return inPawns(v);
 }

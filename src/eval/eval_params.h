@@ -76,6 +76,8 @@ struct EvalParams {
                              // 1/64 pawn each against their side; 0 = none
     int middlePawnValue = 0; // a pawn's material value in the middle game, 1/64 pawn, blended
                              // with the weights' pawn value by the phase; 0 = that value alone
+    int lazyMargin = 0;      // the piece activity is left out where the rest of the score lies
+                             // this far outside the window, 1/64 pawn; 0 = always counted
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

@@ -79,7 +79,7 @@ float searchq(Board *b, float alpha, float beta, int depth) {
 
     // 1. Stand pat: the side to move may always decline to capture.
     const int side = b->sideToMove;
-    const float dyn = dynEval(b);
+    const float dyn = dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta);
     const float standPat = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
 
     // 2.

@@ -248,7 +248,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool razor =
         params.razor > 0 && depth <= RAZOR_MAX_DEPTH && std::fabs(alpha) < MATE_BOUND;
     if ((staticNull || razor) && !inCheckHere && beta - alpha <= NULL_WINDOW) {
-        const float standPat = side * (dynEval(b) + b->undoTop->move.score) + SCORE_TOMOVE;
+        const float standPat =
+            side * (dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta) +
+                    b->undoTop->move.score) +
+            SCORE_TOMOVE;
         // Margins are given in 1/64 pawn per ply.
         const float marginScale = static_cast<float>(depth) / (64.0f * ONE_PLY);
         if (staticNull && standPat - params.staticNull * marginScale >= beta) {
@@ -449,7 +452,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     b->repTable[repSlot] = key;
 
     // 13.
-    const float dyn = dynEval(b);
+    const float dyn = dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta);
     const float futilityMargin = static_cast<float>(params.futilityMargin) / 64.0f;
     float best = -MATE_SCORE;
     float a = alpha;

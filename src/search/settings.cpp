@@ -61,6 +61,7 @@ const SearchSetting SETTINGS[] = {
     {"Space", 0, 64, 0, 0, false},
     {"Undeveloped", 0, 64, 0, 0, false},
     {"MiddlePawnValue", 0, 128, 0, 0, false},
+    {"LazyEval", 0, 1024, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -114,6 +115,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::space,
     &SearchParams::undeveloped,
     &SearchParams::middlePawnValue,
+    &SearchParams::lazyEval,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -185,6 +187,7 @@ void activateSettings() {
     terms.space = searchParams.space;
     terms.undeveloped = searchParams.undeveloped;
     terms.middlePawnValue = searchParams.middlePawnValue;
+    terms.lazyMargin = searchParams.lazyEval;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -74,6 +74,8 @@ struct SearchParams {
     int space = 0;           // centre pawns on their fourth to sixth rank, 1/64 pawn each
     int undeveloped = 0;     // knights and bishops still on their first squares, 1/64 pawn each
     int middlePawnValue = 0; // material value of a pawn in the middle game, 1/64 pawn; 0 = standard
+    int lazyEval = 0;        // piece activity left out this far outside the window, 1/64 pawn;
+                             // 0 = always counted
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -98,7 +100,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 46;
+inline constexpr int SEARCH_SETTING_COUNT = 47;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -141,6 +141,51 @@ TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
             << c.fen;
 }
 
+TEST_F(DynEval, ActivityIsLeftOutOnlyFarOutsideTheWindow) {
+    // White's developed pieces see more squares than black's.
+    const char *whiteToMove = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 3";
+    const char *blackToMove = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 2 3";
+    setEvalParams(EvalParams{});
+    setUp(whiteToMove);
+    const float without = dynEval(&board);
+    EvalParams mobile;
+    mobile.mobility = 100;
+    setEvalParams(mobile);
+    setUp(whiteToMove);
+    const float with = dynEval(&board);
+    ASSERT_GT(with, without);
+
+    // The caller's score for the side to move is side * (dynEval +
+    // placement) + bonus; the windows lie around that score without the
+    // activity, at offsets beyond or within the margin of a quarter pawn.
+    mobile.lazyMargin = 16;
+    setEvalParams(mobile);
+    const float placement = 0.5f, bonus = 0.1f;
+    struct Case {
+        const char *fen;
+        float low, high; // window, from the rest of the score
+        bool counted;
+    } cases[] = {
+        {whiteToMove, -0.1f, 0.1f, true},   {whiteToMove, 0.3f, 0.4f, false}, // far below alpha
+        {whiteToMove, -0.4f, -0.3f, false},                                   // far above beta
+        {whiteToMove, 0.2f, 0.4f, true}, // within the margin below alpha
+        {blackToMove, -0.1f, 0.1f, true},   {blackToMove, 0.3f, 0.4f, false},
+    };
+    for (const Case &c : cases) {
+        setUp(c.fen);
+        const float rest = board.sideToMove * (without + placement) + bonus;
+        EXPECT_FLOAT_EQ(dynEvalInWindow(&board, placement, bonus, rest + c.low, rest + c.high),
+                        c.counted ? with : without)
+            << c.fen << " " << c.low;
+    }
+    // Without a margin the activity always counts.
+    mobile.lazyMargin = 0;
+    setEvalParams(mobile);
+    setUp(whiteToMove);
+    EXPECT_FLOAT_EQ(dynEvalInWindow(&board, placement, bonus, 50, 51), with);
+    setEvalParams(EvalParams{});
+}
+
 TEST_F(DynEval, BishopPairCountsOnlyForTwoBishops) {
     setUp("rn2k3/8/8/8/8/8/8/1BB1K3 w - -");
     dynEval(&board);
