@@ -300,9 +300,56 @@ float dynEval(Board *b) {
     return inPawns(v);
 }
 
+namespace {
+
+// Rooks 5, queens 9, minor pieces 3: what a side (+1 white, -1 black) has
+// besides pawns.
+int piecesOf(const Board *b, int side) {
+    const auto count = [b](int code) { return b->pieceList[code + 6].count; };
+    return 5 * count(side * ROOK) + 9 * count(side * QUEEN) +
+           3 * (count(side * BISHOP) + count(side * KNIGHT));
+}
+
+bool bishopsAlone(const Board *b) {
+    return b->pieceList[BISHOP + 6].count == 1 && b->pieceList[-BISHOP + 6].count == 1 &&
+           piecesOf(b, 1) == 3 && piecesOf(b, -1) == 3;
+}
+
+// Whether the material may cut the score, whichever side is ahead: cheap
+// enough to ask at every node.
+bool mayBeDrawish(const Board *b) {
+    return b->pieceList[PAWN + 6].count == 0 || b->pieceList[-PAWN + 6].count == 0 ||
+           bishopsAlone(b);
+}
+
+} // namespace
+
+int drawishShare(const Board *b, float score) {
+    if (evalParams.drawShare == 100 || score == 0)
+        return 100;
+    const int ahead = score > 0 ? 1 : -1;
+    if (b->pieceList[ahead * PAWN + 6].count == 0 && piecesOf(b, ahead) - piecesOf(b, -ahead) <= 3)
+        return evalParams.drawShare;
+    if (bishopsAlone(b)) {
+        const auto colour = [](int square) { return (rankOf(square) + fileOf(square)) & 1; };
+        if (colour(b->pieceList[BISHOP + 6].squares[0]) !=
+            colour(b->pieceList[-BISHOP + 6].squares[0]))
+            return (100 + evalParams.drawShare) / 2;
+    }
+    return 100;
+}
+
 float dynEvalInWindow(Board *b, float placement, float bonus, float alpha, float beta) {
-    if (evalParams.lazyMargin == 0 || !evalParams.activity())
-        return dynEval(b);
+    const bool drawish = evalParams.drawShare != 100 && mayBeDrawish(b);
+    // A score that may still be cut needs all of its terms.
+    if (evalParams.lazyMargin == 0 || !evalParams.activity() || drawish) {
+        const float dyn = dynEval(b);
+        if (!drawish)
+            return dyn;
+        const float whole = dyn + placement;
+        const int share = drawishShare(b, whole);
+        return share == 100 ? dyn : whole * static_cast<float>(share) / 100.0f - placement;
+    }
     long double m;
     long double v = scoreBeforeActivity(b, &m);
     const long double passers =

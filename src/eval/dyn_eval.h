@@ -13,5 +13,15 @@ float dynEval(Board *b);
 // sideToMove * (dynEval + placement) + bonus and whose window is
 // (alpha, beta): where the rest of the score already lies further outside
 // the window than evalParams.lazyMargin, the piece activity, the costliest
-// term, is left out. With a margin of 0 it is dynEval.
+// term, is left out. With a margin of 0 it is dynEval. Where the side
+// ahead cannot win by its material (see drawishShare), the whole score,
+// placement included, is cut to that share: the result is then the dynamic
+// part that makes dynEvalInWindow + placement the cut score.
 float dynEvalInWindow(Board *b, float placement, float bonus, float alpha, float beta);
+
+// Percent of the score (white's view, without the side-to-move bonus) that
+// counts when the side ahead cannot win by material: no pawns of its own and
+// at most a minor piece more, evalParams.drawShare; bishops of opposite
+// colours with nothing but pawns beside them, half-way between that and 100.
+// 100 everywhere else, and always with drawShare 100.
+int drawishShare(const Board *b, float score);

@@ -78,6 +78,9 @@ struct EvalParams {
                              // with the weights' pawn value by the phase; 0 = that value alone
     int lazyMargin = 0;      // the piece activity is left out where the rest of the score lies
                              // this far outside the window, 1/64 pawn; 0 = always counted
+    int drawShare = 100;     // share of the score kept, percent, when the side ahead has no
+                             // pawns and at most a minor piece more; with opposite bishops
+                             // alone, half-way to it; 100 = the full score
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

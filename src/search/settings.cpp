@@ -62,6 +62,7 @@ const SearchSetting SETTINGS[] = {
     {"Undeveloped", 0, 64, 0, 0, false},
     {"MiddlePawnValue", 0, 128, 0, 0, false},
     {"LazyEval", 0, 1024, 0, 0, false},
+    {"DrawShare", 0, 100, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -116,6 +117,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::undeveloped,
     &SearchParams::middlePawnValue,
     &SearchParams::lazyEval,
+    &SearchParams::drawShare,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -188,6 +190,7 @@ void activateSettings() {
     terms.undeveloped = searchParams.undeveloped;
     terms.middlePawnValue = searchParams.middlePawnValue;
     terms.lazyMargin = searchParams.lazyEval;
+    terms.drawShare = searchParams.drawShare;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -76,6 +76,8 @@ struct SearchParams {
     int middlePawnValue = 0; // material value of a pawn in the middle game, 1/64 pawn; 0 = standard
     int lazyEval = 0;        // piece activity left out this far outside the window, 1/64 pawn;
                              // 0 = always counted
+    int drawShare = 100;     // percent of the score kept when the side ahead cannot win by
+                             // material; 100 = the full score
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -100,7 +102,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 47;
+inline constexpr int SEARCH_SETTING_COUNT = 48;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -305,3 +305,43 @@ TEST(Endgame, MaterialThatCannotMateIsADraw) {
 }
 
 } // namespace
+
+TEST_F(DynEval, DrawishShareCutsOnlyMaterialThatCannotWinByItself) {
+    EvalParams cut;
+    cut.drawShare = 20;
+    setEvalParams(cut);
+    struct Case {
+        const char *fen;
+        float score; // white's view
+        int share;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/3r4/R1B1K3 w - -", 3.0f, 20},    // rook and bishop against a rook
+        {"4k3/8/8/8/8/8/3n4/R3K3 w - -", 2.0f, 20},      // rook against a knight
+        {"4k3/8/8/8/8/8/3p4/2B1K3 w - -", 2.0f, 20},     // bishop against a pawn
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", 5.0f, 100},       // a lone rook mates
+        {"4k3/8/8/8/8/8/3r4/Q3K3 w - -", 4.0f, 100},     // queen against a rook
+        {"4k3/8/8/8/8/8/3rP3/R1B1K3 w - -", 4.0f, 100},  // the side ahead keeps a pawn
+        {"4k3/8/8/8/8/8/3rP3/R1B1K3 w - -", -1.0f, 20},  // black ahead, without pawns
+        {"4k3/3b4/8/8/8/8/4P3/2B1K3 w - -", 1.0f, 60},   // opposite bishops
+        {"4k3/4b3/8/8/8/8/4P3/2B1K3 w - -", 1.0f, 100},  // bishops of one colour
+        {"4k3/3b4/8/8/8/8/4P3/2B1KN2 w - -", 3.0f, 100}, // a knight beside them
+        {"4k3/8/8/8/8/8/3r4/R1B1K3 w - -", 0.0f, 100},   // nobody ahead
+    };
+    for (const Case &c : cases) {
+        for (const bool mirror : {false, true}) {
+            setUp(mirror ? mirrored(c.fen).c_str() : c.fen);
+            EXPECT_EQ(drawishShare(&board, mirror ? -c.score : c.score), c.share)
+                << c.fen << (mirror ? " mirrored" : "");
+        }
+    }
+    // The search's static score is the whole score cut to the share.
+    setEvalParams(EvalParams{});
+    setUp(cases[0].fen);
+    const float whole = dynEval(&board) + rootScore();
+    setEvalParams(cut);
+    EXPECT_NEAR(dynEvalInWindow(&board, rootScore(), 0, -50, 50) + rootScore(), whole * 0.2f,
+                1e-4f);
+    // The full share changes nothing.
+    setEvalParams(EvalParams{});
+    EXPECT_EQ(drawishShare(&board, whole), 100);
+}
