@@ -124,6 +124,7 @@ const Knob KNOBS[] = {
     {"passedMiddle", nullptr, &EvalParams::passedMiddle, 20},
     {"space", nullptr, &EvalParams::space, 2},
     {"undeveloped", nullptr, &EvalParams::undeveloped, 2},
+    {"earlyQueen", nullptr, &EvalParams::earlyQueen, 2},
     {"middlePawnValue", nullptr, &EvalParams::middlePawnValue, 4},
 };
 

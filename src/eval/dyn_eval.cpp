@@ -192,9 +192,11 @@ int attackSum(const Board *b, int side) {
 
 // Space and development in white's view, 1/64 pawn, for the middle game:
 // centre pawns (c- to f-file) on their fourth to sixth rank gain ground,
-// knights and bishops still on their first squares have not come out.
-// Cheap enough per node: at most eight pawns and four minor pieces a side.
-int spaceAndDevelopment(const Board *b, int space, int undeveloped) {
+// knights and bishops still on their first squares have not come out, and
+// a queen that has left its square before them is out early, once for each
+// of them. Cheap enough per node: at most eight pawns and four minor pieces
+// a side.
+int spaceAndDevelopment(const Board *b, int space, int undeveloped, int earlyQueen) {
     // Pieces of one code that stand within the given ranks and files.
     auto count = [b](int code, int firstRank, int lastRank, auto onFile) {
         const PieceList &l = b->pieceList[code + 6];
@@ -208,13 +210,20 @@ int spaceAndDevelopment(const Board *b, int space, int undeveloped) {
     const auto centre = [](int f) { return f >= 2 && f <= 5; };
     const auto knightHome = [](int f) { return f == 1 || f == 6; };
     const auto bishopHome = [](int f) { return f == 2 || f == 5; };
+    const auto queenHome = [](int f) { return f == 3; };
     int score = 0;
     if (space != 0)
         score += space * (count(PAWN, 3, 5, centre) - count(-PAWN, 2, 4, centre));
-    if (undeveloped != 0) {
+    if (undeveloped != 0 || earlyQueen != 0) {
         const int white = count(KNIGHT, 0, 0, knightHome) + count(BISHOP, 0, 0, bishopHome);
         const int black = count(-KNIGHT, 7, 7, knightHome) + count(-BISHOP, 7, 7, bishopHome);
         score -= undeveloped * (white - black);
+        // A queen that is out: there is one, and none stands at home.
+        const auto queenOut = [&](int side, int homeRank) {
+            return b->pieceList[side * QUEEN + 6].count > 0 &&
+                   count(side * QUEEN, homeRank, homeRank, queenHome) == 0;
+        };
+        score -= earlyQueen * (white * queenOut(1, 0) - black * queenOut(-1, 7));
     }
     return score;
 }
@@ -281,8 +290,10 @@ long double scoreBeforeActivity(Board *b, long double *middle) {
     // weight m no longer counts, keeps their full value.
     if (evalParams.passedMiddle != 100)
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
-    if (evalParams.space != 0 || evalParams.undeveloped != 0)
-        v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped) * m;
+    if (evalParams.space != 0 || evalParams.undeveloped != 0 || evalParams.earlyQueen != 0)
+        v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped,
+                                 evalParams.earlyQueen) *
+             m;
     return v;
 }
 

@@ -63,6 +63,7 @@ const SearchSetting SETTINGS[] = {
     {"MiddlePawnValue", 0, 128, 0, 0, false},
     {"LazyEval", 0, 1024, 0, 0, false},
     {"DrawShare", 0, 100, 100, 100, false},
+    {"EarlyQueen", 0, 64, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -118,6 +119,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::middlePawnValue,
     &SearchParams::lazyEval,
     &SearchParams::drawShare,
+    &SearchParams::earlyQueen,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -191,6 +193,7 @@ void activateSettings() {
     terms.middlePawnValue = searchParams.middlePawnValue;
     terms.lazyMargin = searchParams.lazyEval;
     terms.drawShare = searchParams.drawShare;
+    terms.earlyQueen = searchParams.earlyQueen;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

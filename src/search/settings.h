@@ -78,6 +78,8 @@ struct SearchParams {
                              // 0 = always counted
     int drawShare = 100;     // percent of the score kept when the side ahead cannot win by
                              // material; 100 = the full score
+    int earlyQueen = 0;      // a queen out before the knights and bishops, 1/64 pawn for each
+                             // of them still at home
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -102,7 +104,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 48;
+inline constexpr int SEARCH_SETTING_COUNT = 49;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -119,25 +119,32 @@ TEST_F(DynEval, PassedPawnsWeighApartInTheMiddleGameOnly) {
 }
 
 TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
-    // Gains in white's view with 8/64 for each centre pawn ahead and 4/64
-    // against each minor piece at home, against the standard evaluation.
+    // Gains in white's view with 8/64 for each centre pawn ahead, 4/64
+    // against each minor piece at home and 6/64 for each of them behind a
+    // queen that is out, against the standard evaluation.
     struct Case {
         const char *fen;
-        int spaceUnits, homeUnits;
+        int spaceUnits, homeUnits, queenUnits;
     } cases[] = {
-        {INITIAL_POSITION, 0, 0},
-        {"rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq -", 2, 0},     // d4 and e4
-        {"rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq -", 0, 0},   // answered
-        {"rnbqkbnr/pppppppp/8/8/P6P/8/1PPPPPP1/RNBQKBNR b KQkq -", 0, 0},     // not the centre
-        {"rnbqkbnr/pppppppp/2P5/8/8/8/PP1PPPPP/RNBQKBNR b KQkq -", 1, 0},     // sixth rank
-        {"rnbqkb1r/pppppppp/5n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq -", 0, 1}, // two out, one
-        {"4k3/8/8/8/3PP3/8/8/1NB1K3 w - -", 0, 0}, // kings and pawns but for two minors: an ending
+        {INITIAL_POSITION, 0, 0, 0},
+        {"rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq -", 2, 0, 0},     // d4 and e4
+        {"rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq -", 0, 0, 0},   // answered
+        {"rnbqkbnr/pppppppp/8/8/P6P/8/1PPPPPP1/RNBQKBNR b KQkq -", 0, 0, 0},     // not the centre
+        {"rnbqkbnr/pppppppp/2P5/8/8/8/PP1PPPPP/RNBQKBNR b KQkq -", 1, 0, 0},     // sixth rank
+        {"rnbqkb1r/pppppppp/5n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq -", 0, 1, 0}, // two out, one
+        {"rnbqkbnr/pppppppp/8/8/8/4P3/PPPPQPPP/RNB1KBNR b KQkq -", 0, 0, -4},    // queen out first
+        {"rnb1kbnr/pppp1ppp/5q2/4p3/8/2N2N2/PPPPPPPP/R1BQKB1R w KQkq -", -1, 2, 4}, // black's
+        {"rnb1kb1r/pppppppp/5n2/8/8/2N2N2/PPPPPPPP/R1B1KB1R w KQkq -", 0, 1, 0},    // no queens
+        {"4k3/8/8/8/3PP3/8/8/1NB1K3 w - -", 0, 0,
+         0}, // kings and pawns but for two minors: an ending
     };
     EvalParams terms;
     terms.space = 8;
     terms.undeveloped = 4;
+    terms.earlyQueen = 6;
     for (const Case &c : cases)
-        EXPECT_NEAR(changeBy(terms, c.fen), (8 * c.spaceUnits + 4 * c.homeUnits) / 64.0f, 0.5f / 64)
+        EXPECT_NEAR(changeBy(terms, c.fen),
+                    (8 * c.spaceUnits + 4 * c.homeUnits + 6 * c.queenUnits) / 64.0f, 0.5f / 64)
             << c.fen;
 }
 
