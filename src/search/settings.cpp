@@ -64,6 +64,7 @@ const SearchSetting SETTINGS[] = {
     {"LazyEval", 0, 1024, 0, 0, false},
     {"DrawShare", 0, 100, 100, 100, false},
     {"EarlyQueen", 0, 64, 0, 0, false},
+    {"NullStatic", 0, 1, 0, 0, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -120,6 +121,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lazyEval,
     &SearchParams::drawShare,
     &SearchParams::earlyQueen,
+    &SearchParams::nullStatic,
 };
 
 // Requested values, written by the console thread, read when a search

@@ -60,6 +60,8 @@ struct SearchParams {
                              // ply shallower instead of searching for a move first; 0 = never
     int singular = 0;        // margin per ply (1/64 pawn) below the table score that no other
                              // move may reach for the table move to go a ply deeper; 0 = never
+    int nullStatic = 0;      // the null move only at null-window nodes whose static score
+                             // reaches beta
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -104,7 +106,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 49;
+inline constexpr int SEARCH_SETTING_COUNT = 50;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -51,14 +51,11 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // Also with each setting that changes which lines are searched how
     // deep: square tables built at every node with a ply left, results kept
     // from search to search, shallower nodes without a table move, singular
-    // table moves a ply deeper.
+    // table moves a ply deeper, null moves only above beta.
     struct Variant {
         const char *name, *value;
-    } variants[] = {{"TableDepth", "0"},
-                    {"TableDepth", "1"},
-                    {"TableKeep", "1"},
-                    {"Iir", "4"},
-                    {"Singular", "3"}};
+    } variants[] = {{"TableDepth", "0"}, {"TableDepth", "1"}, {"TableKeep", "1"},
+                    {"Iir", "4"},        {"Singular", "3"},   {"NullStatic", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -137,9 +134,10 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
     }
 }
 
-// Going shallower without a table move and extending singular table moves
-// change the tree deep enough to reach them, and stay reproducible.
-TEST_F(SearchSettings, IirAndSingularChangeTheTreeReproducibly) {
+// Going shallower without a table move, extending singular table moves and
+// keeping the null move to nodes above beta change the tree, and stay
+// reproducible.
+TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
         load(benchPos[17]);
@@ -150,7 +148,7 @@ TEST_F(SearchSettings, IirAndSingularChangeTheTreeReproducibly) {
     const std::uint64_t plain = search();
     struct Variant {
         const char *name, *value;
-    } variants[] = {{"Iir", "4"}, {"Singular", "3"}};
+    } variants[] = {{"Iir", "4"}, {"Singular", "3"}, {"NullStatic", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
