@@ -247,17 +247,18 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                             std::fabs(beta) < MATE_BOUND;
     const bool razor =
         params.razor > 0 && depth <= RAZOR_MAX_DEPTH && std::fabs(alpha) < MATE_BOUND;
-    // The null move may ask for the same static score.
     const bool nullWindowHere = beta - alpha <= NULL_WINDOW;
-    const bool nullNeedsStatic =
-        params.nullStatic && nullReduction != 0 && !inCheckHere && nullWindowHere;
+    const bool shortcuts = (staticNull || razor) && !inCheckHere && nullWindowHere;
+    const bool nullMayTry = nullReduction != 0 && !inCheckHere && depth > ONE_PLY &&
+                            nullMoveMaterial(b, side) > NULL_MOVE_MATERIAL;
+    // The null move may ask for the same static score.
+    const bool nullNeedsStatic = params.nullStatic && nullMayTry && nullWindowHere;
     float standPat = 0.0f;
-    if (((staticNull || razor) && !inCheckHere && nullWindowHere) || nullNeedsStatic) {
+    if (shortcuts || nullNeedsStatic)
         standPat = side * (dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta) +
                            b->undoTop->move.score) +
                    SCORE_TOMOVE;
-    }
-    if ((staticNull || razor) && !inCheckHere && nullWindowHere) {
+    if (shortcuts) {
         // Margins are given in 1/64 pawn per ply.
         const float marginScale = static_cast<float>(depth) / (64.0f * ONE_PLY);
         if (staticNull && standPat - params.staticNull * marginScale >= beta) {
@@ -274,9 +275,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // Verification keeps zugzwang positions from being cut. Where asked,
     // only null-window nodes whose static score reaches beta pass: below
     // it passing rarely holds, and the try is wasted.
-    if (nullReduction != 0 && !inCheckHere && depth > ONE_PLY &&
-        nullMoveMaterial(b, side) > NULL_MOVE_MATERIAL &&
-        (!params.nullStatic || (nullNeedsStatic && standPat >= beta))) {
+    if (nullMayTry && (!params.nullStatic || (nullNeedsStatic && standPat >= beta))) {
         ++stats.nullTries;
         int reduced = depth - nullReduction - ONE_PLY;
         if (params.nullDepth > 0)
