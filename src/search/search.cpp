@@ -46,15 +46,13 @@ constexpr int IID_REDUCTION = 2 * ONE_PLY;
 // The check test searches this much shallower to see whether the
 // extension is worth it.
 constexpr int CHECK_TEST_REDUCTION = 3 * ONE_PLY;
-// Late quiet moves are reduced from this depth on, and pruned after the
-// first few up to LMP_MAX_DEPTH.
+// Late quiet moves are reduced from this depth on; quiet piece moves to
+// squares a pawn attacks are skipped up to QUIET_PRUNE_MAX_DEPTH.
 constexpr int LMR_MIN_DEPTH = 3 * ONE_PLY;
-constexpr int LMP_MAX_DEPTH = 2 * ONE_PLY;
+constexpr int QUIET_PRUNE_MAX_DEPTH = 2 * ONE_PLY;
 // Very late quiet moves of nodes this deep are reduced a ply more.
 constexpr int LMR_LATE_MIN_DEPTH = 5 * ONE_PLY;
 
-// Static scores this far above beta end nodes of at most this depth.
-constexpr int STATIC_NULL_MAX_DEPTH = 3 * ONE_PLY;
 // Razoring looks at nodes of at most this depth.
 constexpr int RAZOR_MAX_DEPTH = 2 * ONE_PLY;
 // Scores beyond this are mates: no static shortcut near them.
@@ -243,7 +241,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // below alpha only captures can save the node, and when the quiescence
     // search agrees, its verdict is the node's.
     const SearchParams &params = searchParams;
-    const bool staticNull = params.staticNull > 0 && depth <= STATIC_NULL_MAX_DEPTH &&
+    const bool staticNull = params.staticNull > 0 && depth <= params.staticNullDepth * ONE_PLY &&
                             std::fabs(beta) < MATE_BOUND;
     const bool razor =
         params.razor > 0 && depth <= RAZOR_MAX_DEPTH && std::fabs(alpha) < MATE_BOUND;
@@ -473,10 +471,16 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // move beats the best so far.
     const bool mayReduce =
         (params.lmrReduction > 0 || params.lmrLog > 0) && !inCheckHere && depth >= LMR_MIN_DEPTH;
-    const int lateMoves = params.lmpMoves > 0 && !inCheckHere && depth <= LMP_MAX_DEPTH
-                              ? params.lmpMoves * (depth <= ONE_PLY ? 1 : 2)
+    const int pliesLeft = (depth + ONE_PLY - 1) / ONE_PLY;
+    const int lateMoves = params.lmpMoves > 0 && !inCheckHere && pliesLeft <= params.lmpDepth
+                              ? params.lmpMoves * pliesLeft
                               : MAX_MOVES;
-    const bool quietPrune = params.quietPrune && !inCheckHere && depth <= LMP_MAX_DEPTH;
+    const bool quietPrune = params.quietPrune && !inCheckHere && depth <= QUIET_PRUNE_MAX_DEPTH;
+    // Above the horizon a quiet move must promise the futility margin for
+    // every ply left to be worth a search.
+    const bool deepFutility = params.futilityDepth > 0 && !inCheckHere &&
+                              pliesLeft <= params.futilityDepth && std::fabs(alpha) < MATE_BOUND;
+    const float deepFutilityMargin = futilityMargin * static_cast<float>(pliesLeft);
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -502,6 +506,13 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
 
         float s;
         if (next > 0 && b->undoTop < b->plyLimit) {
+            if (deepFutility && quiet && !noMove) {
+                const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + deepFutilityMargin;
+                if (estimate <= a) {
+                    best = std::max(best, estimate);
+                    continue;
+                }
+            }
             ++stats.searchMoves;
             doMove(b, m);
             if (inCheckSig(b)) {

@@ -65,6 +65,9 @@ const SearchSetting SETTINGS[] = {
     {"DrawShare", 0, 100, 100, 100, false},
     {"EarlyQueen", 0, 64, 0, 0, false},
     {"NullStatic", 0, 1, 0, 0, true},
+    {"StaticNullDepth", 1, 8, 3, 3, false},
+    {"LmpDepth", 1, 8, 2, 2, false},
+    {"FutilityDepth", 0, 8, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -122,6 +125,9 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::drawShare,
     &SearchParams::earlyQueen,
     &SearchParams::nullStatic,
+    &SearchParams::staticNullDepth,
+    &SearchParams::lmpDepth,
+    &SearchParams::futilityDepth,
 };
 
 // Requested values, written by the console thread, read when a search

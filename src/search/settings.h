@@ -62,6 +62,12 @@ struct SearchParams {
                              // move may reach for the table move to go a ply deeper; 0 = never
     int nullStatic = 0;      // the null move only at null-window nodes whose static score
                              // reaches beta
+    int staticNullDepth = 3; // plies left up to which the static cut (staticNull) acts
+    int lmpDepth = 2;        // plies left up to which late quiet moves are pruned (lmpMoves
+                             // for each ply left)
+    int futilityDepth = 0;   // plies left up to which quiet moves whose static gain cannot
+                             // reach alpha by the futility margin per ply are not tried;
+                             // 0 = the horizon only
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -106,7 +112,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 50;
+inline constexpr int SEARCH_SETTING_COUNT = 53;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).
