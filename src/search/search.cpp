@@ -62,6 +62,28 @@ constexpr float MATE_BOUND = 100.0f;
 constexpr int SINGULAR_MIN_DEPTH = 8 * ONE_PLY;
 constexpr int SINGULAR_TABLE_SLACK = 3 * ONE_PLY;
 
+// Material units of a piece code, for telling an even trade.
+int tradeUnits(int code) {
+    static constexpr int UNITS[7] = {0, 5, 3, 9, 3, 1, 0};
+    return UNITS[std::abs(code)];
+}
+
+// The extension a move earns beyond the standard ones where asked: taking
+// back on the square where the last move captured a piece of the same
+// value completes a trade the horizon would otherwise split; a pawn
+// reaching its seventh rank threatens to queen.
+int tacticalExtension(const Board *b, const Move &m, const SearchParams &params) {
+    int ext = 0;
+    const UndoEntry &last = *b->undoTop;
+    if (params.recaptureExt > 0 && m.isCapture && last.captured != 0 && m.to == last.move.to &&
+        tradeUnits(pieceAt(b, m.to)) == tradeUnits(last.captured))
+        ext = params.recaptureExt;
+    if (params.pawnPushExt > 0 && std::abs(m.piece) == PAWN &&
+        rankOf(m.to) == (m.piece > 0 ? 6 : 1))
+        ext = std::max(ext, params.pawnPushExt);
+    return ext;
+}
+
 // Logarithmic late-move reduction, 1/256 ply, by remaining plies and by
 // the number of moves already tried: 0.75 + ln(plies) ln(moves) / 2.25.
 constexpr int LOG_TABLE_SIZE = 64;
@@ -481,6 +503,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool deepFutility = params.futilityDepth > 0 && !inCheckHere &&
                               pliesLeft <= params.futilityDepth && std::fabs(alpha) < MATE_BOUND;
     const float deepFutilityMargin = futilityMargin * static_cast<float>(pliesLeft);
+    const bool tacticalExtensions = params.recaptureExt > 0 || params.pawnPushExt > 0;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -499,8 +522,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             std::abs(m->piece) != KING && pawnAttacks(b, m->to, -side))
             continue;
         if (m->givesCheck) ++stats.checkExtensions;
-        const int next = depth - ONE_PLY + moveExtension(m->givesCheck, count, depth) +
-                         (singular && m == list ? ONE_PLY : 0);
+        int extension = moveExtension(m->givesCheck, count, depth);
+        if (tacticalExtensions)
+            extension = std::max(extension, tacticalExtension(b, *m, params));
+        const int next = depth - ONE_PLY + extension + (singular && m == list ? ONE_PLY : 0);
         const bool nullWindow = params.pvs && tried > 0 && beta - a > NULL_WINDOW;
         const float childBeta = nullWindow ? a + NULL_WINDOW : beta;
 

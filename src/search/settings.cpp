@@ -68,6 +68,8 @@ const SearchSetting SETTINGS[] = {
     {"StaticNullDepth", 1, 8, 3, 3, false},
     {"LmpDepth", 1, 8, 2, 2, false},
     {"FutilityDepth", 0, 8, 0, 0, false},
+    {"RecaptureExt", 0, 256, 0, 0, false},
+    {"PawnPushExt", 0, 256, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -128,6 +130,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::staticNullDepth,
     &SearchParams::lmpDepth,
     &SearchParams::futilityDepth,
+    &SearchParams::recaptureExt,
+    &SearchParams::pawnPushExt,
 };
 
 // Requested values, written by the console thread, read when a search

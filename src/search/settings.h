@@ -68,6 +68,10 @@ struct SearchParams {
     int futilityDepth = 0;   // plies left up to which quiet moves whose static gain cannot
                              // reach alpha by the futility margin per ply are not tried;
                              // 0 = the horizon only
+    int recaptureExt = 0;    // extension, 1/256 ply, of a capture that takes back a piece of
+                             // the value just captured on that square; 0 = none
+    int pawnPushExt = 0;     // extension, 1/256 ply, of a pawn move to its seventh rank;
+                             // 0 = none
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -112,7 +116,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 53;
+inline constexpr int SEARCH_SETTING_COUNT = 55;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -52,13 +52,16 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // deep: square tables built at every node with a ply left, results kept
     // from search to search, shallower nodes without a table move, singular
     // table moves a ply deeper, null moves only above beta, and the static
-    // cut, late-move pruning and futility reaching further from the horizon.
+    // cut, late-move pruning and futility reaching further from the horizon,
+    // recaptures and pawns to the seventh rank searched deeper.
     struct Variant {
         const char *name, *value;
-    } variants[] = {
-        {"TableDepth", "0"},   {"TableDepth", "1"}, {"TableKeep", "1"},       {"Iir", "4"},
-        {"Singular", "3"},     {"NullStatic", "1"}, {"StaticNullDepth", "5"}, {"LmpDepth", "3"},
-        {"FutilityDepth", "3"}};
+    } variants[] = {{"TableDepth", "0"},      {"TableDepth", "1"},
+                    {"TableKeep", "1"},       {"Iir", "4"},
+                    {"Singular", "3"},        {"NullStatic", "1"},
+                    {"StaticNullDepth", "5"}, {"LmpDepth", "3"},
+                    {"FutilityDepth", "3"},   {"RecaptureExt", "128"},
+                    {"PawnPushExt", "256"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -138,8 +141,9 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 }
 
 // Going shallower without a table move, extending singular table moves,
-// keeping the null move to nodes above beta and pruning further from the
-// horizon change the tree, and stay reproducible.
+// keeping the null move to nodes above beta, pruning further from the
+// horizon and extending recaptures and pawn pushes change the tree, and
+// stay reproducible.
 TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
@@ -151,8 +155,14 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     const std::uint64_t plain = search();
     struct Variant {
         const char *name, *value;
-    } variants[] = {{"Iir", "4"},      {"Singular", "3"},        {"NullStatic", "1"},
-                    {"LmpDepth", "3"}, {"StaticNullDepth", "5"}, {"FutilityDepth", "3"}};
+    } variants[] = {{"Iir", "4"},
+                    {"Singular", "3"},
+                    {"NullStatic", "1"},
+                    {"LmpDepth", "3"},
+                    {"StaticNullDepth", "5"},
+                    {"FutilityDepth", "3"},
+                    {"RecaptureExt", "128"},
+                    {"PawnPushExt", "256"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
