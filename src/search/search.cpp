@@ -504,6 +504,12 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                               pliesLeft <= params.futilityDepth && std::fabs(alpha) < MATE_BOUND;
     const float deepFutilityMargin = futilityMargin * static_cast<float>(pliesLeft);
     const bool tacticalExtensions = params.recaptureExt > 0 || params.pawnPushExt > 0;
+    // Near the horizon the ordering keys may rule moves out: captures that
+    // lose the capturer, and quiet moves whose history says they fail.
+    const bool badCapturePrune =
+        keyed && params.mvvLva && !inCheckHere && pliesLeft <= params.badCaptureDepth;
+    const bool historyPrune =
+        keyed && params.history && !inCheckHere && pliesLeft <= params.historyPruneDepth;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -516,6 +522,16 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         const bool quiet = isQuiet(*m) && !m->givesCheck;
         if (quiet && !noMove && quietTried >= lateMoves)
             continue;
+        if ((badCapturePrune || historyPrune) && !noMove && keysReady &&
+            (m > list || !tableMoveFirst)) {
+            const std::int32_t key = keys[m - list];
+            if (badCapturePrune && !isQuiet(*m) && !m->givesCheck && key >= KEY_BAD_CAPTURE &&
+                key < KEY_COUNTER)
+                continue;
+            if (historyPrune && quiet && key < KEY_COUNTER &&
+                orderTables.history[m->piece + 6][m->to / 4] < 0)
+                continue;
+        }
         // Near the horizon a piece put where a pawn takes it is not worth
         // a look.
         if (quietPrune && quiet && !noMove && std::abs(m->piece) != PAWN &&

@@ -70,6 +70,8 @@ const SearchSetting SETTINGS[] = {
     {"FutilityDepth", 0, 8, 0, 0, false},
     {"RecaptureExt", 0, 256, 0, 0, false},
     {"PawnPushExt", 0, 256, 0, 0, false},
+    {"BadCaptureDepth", 0, 8, 0, 0, false},
+    {"HistoryPruneDepth", 0, 8, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -132,6 +134,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::futilityDepth,
     &SearchParams::recaptureExt,
     &SearchParams::pawnPushExt,
+    &SearchParams::badCaptureDepth,
+    &SearchParams::historyPruneDepth,
 };
 
 // Requested values, written by the console thread, read when a search

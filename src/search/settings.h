@@ -72,6 +72,10 @@ struct SearchParams {
                              // the value just captured on that square; 0 = none
     int pawnPushExt = 0;     // extension, 1/256 ply, of a pawn move to its seventh rank;
                              // 0 = none
+    int badCaptureDepth = 0; // plies left up to which captures of a defended piece worth less
+                             // than the capturer are not tried; 0 = never
+    int historyPruneDepth = 0; // plies left up to which quiet moves that failed more often
+                               // than they cut are not tried; 0 = never
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -116,7 +120,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 55;
+inline constexpr int SEARCH_SETTING_COUNT = 57;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -53,15 +53,17 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // from search to search, shallower nodes without a table move, singular
     // table moves a ply deeper, null moves only above beta, and the static
     // cut, late-move pruning and futility reaching further from the horizon,
-    // recaptures and pawns to the seventh rank searched deeper.
+    // recaptures and pawns to the seventh rank searched deeper, losing
+    // captures and failing quiet moves left out near the horizon.
     struct Variant {
         const char *name, *value;
-    } variants[] = {{"TableDepth", "0"},      {"TableDepth", "1"},
-                    {"TableKeep", "1"},       {"Iir", "4"},
-                    {"Singular", "3"},        {"NullStatic", "1"},
-                    {"StaticNullDepth", "5"}, {"LmpDepth", "3"},
-                    {"FutilityDepth", "3"},   {"RecaptureExt", "128"},
-                    {"PawnPushExt", "256"}};
+    } variants[] = {{"TableDepth", "0"},       {"TableDepth", "1"},
+                    {"TableKeep", "1"},        {"Iir", "4"},
+                    {"Singular", "3"},         {"NullStatic", "1"},
+                    {"StaticNullDepth", "5"},  {"LmpDepth", "3"},
+                    {"FutilityDepth", "3"},    {"RecaptureExt", "128"},
+                    {"PawnPushExt", "256"},    {"BadCaptureDepth", "3"},
+                    {"HistoryPruneDepth", "2"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -162,7 +164,9 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"StaticNullDepth", "5"},
                     {"FutilityDepth", "3"},
                     {"RecaptureExt", "128"},
-                    {"PawnPushExt", "256"}};
+                    {"PawnPushExt", "256"},
+                    {"BadCaptureDepth", "3"},
+                    {"HistoryPruneDepth", "2"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
