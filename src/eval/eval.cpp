@@ -74,7 +74,10 @@ void baseValues(Board *b, float m, float e) {
                                  w.knightValue / 64.0L,
                                  pawnValue,
                                  0};
-    auto piece = [&](int t, int r, int f) { return scaled(pieceTables[t][r][f], w.pieceTable); };
+    const int queenTable = w.pieceTable * evalParams.queenPlacement / 100;
+    auto piece = [&](int t, int r, int f) {
+        return scaled(pieceTables[t][r][f], t == QUEEN ? queenTable : w.pieceTable);
+    };
     auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], w.kingMiddle); };
     auto kingEnd = [&](int r, int f) { return scaled(king2[r][f], w.kingEnd); };
     auto pawnMiddle = [&](int r, int f) { return scaled(pawn1[r][f], w.pawnMiddle); };

@@ -72,6 +72,7 @@ const SearchSetting SETTINGS[] = {
     {"PawnPushExt", 0, 256, 0, 0, false},
     {"BadCaptureDepth", 0, 8, 0, 0, false},
     {"HistoryPruneDepth", 0, 8, 0, 0, false},
+    {"QueenPlacement", 0, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -136,6 +137,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::pawnPushExt,
     &SearchParams::badCaptureDepth,
     &SearchParams::historyPruneDepth,
+    &SearchParams::queenPlacement,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -210,6 +212,7 @@ void activateSettings() {
     terms.lazyMargin = searchParams.lazyEval;
     terms.drawShare = searchParams.drawShare;
     terms.earlyQueen = searchParams.earlyQueen;
+    terms.queenPlacement = searchParams.queenPlacement;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

@@ -96,6 +96,7 @@ struct SearchParams {
                              // material; 100 = the full score
     int earlyQueen = 0;      // a queen out before the knights and bishops, 1/64 pawn for each
                              // of them still at home
+    int queenPlacement = 100; // the queen's placement table, percent of the other pieces'
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -120,7 +121,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 57;
+inline constexpr int SEARCH_SETTING_COUNT = 58;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

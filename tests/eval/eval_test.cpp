@@ -97,6 +97,24 @@ TEST_F(StaticEval, MiddlePawnValueHoldsWithPiecesOnAndFadesInTheEnding) {
     setEvalParams(EvalParams{});
 }
 
+TEST_F(StaticEval, QueenPlacementScalesTheQueensTableAlone) {
+    // Without pawns and with equal material the table holds the base value
+    // and placement only: the queen's placement on c4 is 6/64, the rook's 2/64.
+    const char *fen = "r2qk3/8/8/8/8/8/8/R2QK3 w - -";
+    EvalParams halfQueen;
+    halfQueen.queenPlacement = 50;
+    setEvalParams(EvalParams{});
+    setUp(fen);
+    EXPECT_EQ(squareValue(QUEEN, "c4"), 9.0f + 6 / 64.0f);
+    const float rook = squareValue(ROOK, "c4");
+    setEvalParams(halfQueen);
+    setUp(fen);
+    EXPECT_EQ(squareValue(QUEEN, "c4"), 9.0f + 3 / 64.0f);
+    EXPECT_EQ(squareValue(-QUEEN, "c5"), -(9.0f + 3 / 64.0f));
+    EXPECT_EQ(squareValue(ROOK, "c4"), rook);
+    setEvalParams(EvalParams{});
+}
+
 TEST_F(StaticEval, EveryValueIsAMultipleOfOneSixtyFourth) {
     for (const char *fen : {INITIAL_POSITION, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -",
                             "8/5k2/8/3K4/8/8/1R6/8 w - -"}) {
