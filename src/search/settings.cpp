@@ -65,7 +65,7 @@ const SearchSetting SETTINGS[] = {
     {"DrawShare", 0, 100, 100, 100, false},
     {"EarlyQueen", 0, 64, 0, 0, false},
     {"NullStatic", 0, 1, 0, 0, true},
-    {"StaticNullDepth", 1, 8, 3, 3, false},
+    {"StaticNullDepth", 1, 8, 3, 5, false},
     {"LmpDepth", 1, 8, 2, 2, false},
     {"FutilityDepth", 0, 8, 0, 0, false},
     {"RecaptureExt", 0, 256, 0, 0, false},

@@ -52,7 +52,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // deep: square tables built at every node with a ply left, results kept
     // from search to search, shallower nodes without a table move, singular
     // table moves a ply deeper, null moves only above beta, and the static
-    // cut, late-move pruning and futility reaching further from the horizon,
+    // cut nearer the horizon than the preset's, late-move pruning and
+    // futility reaching further from it,
     // recaptures and pawns to the seventh rank searched deeper, losing
     // captures and failing quiet moves left out near the horizon.
     struct Variant {
@@ -60,7 +61,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     } variants[] = {{"TableDepth", "0"},       {"TableDepth", "1"},
                     {"TableKeep", "1"},        {"Iir", "4"},
                     {"Singular", "3"},         {"NullStatic", "1"},
-                    {"StaticNullDepth", "5"},  {"LmpDepth", "3"},
+                    {"StaticNullDepth", "3"},  {"LmpDepth", "3"},
                     {"FutilityDepth", "3"},    {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},    {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"}};
@@ -161,7 +162,7 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"Singular", "3"},
                     {"NullStatic", "1"},
                     {"LmpDepth", "3"},
-                    {"StaticNullDepth", "5"},
+                    {"StaticNullDepth", "3"},
                     {"FutilityDepth", "3"},
                     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},
