@@ -62,12 +62,6 @@ constexpr float MATE_BOUND = 100.0f;
 constexpr int SINGULAR_MIN_DEPTH = 8 * ONE_PLY;
 constexpr int SINGULAR_TABLE_SLACK = 3 * ONE_PLY;
 
-// Material units of a piece code, for telling an even trade.
-int tradeUnits(int code) {
-    static constexpr int UNITS[7] = {0, 5, 3, 9, 3, 1, 0};
-    return UNITS[std::abs(code)];
-}
-
 // The extension a move earns beyond the standard ones where asked: taking
 // back on the square where the last move captured a piece of the same
 // value completes a trade the horizon would otherwise split; a pawn
@@ -76,7 +70,7 @@ int tacticalExtension(const Board *b, const Move &m, const SearchParams &params)
     int ext = 0;
     const UndoEntry &last = *b->undoTop;
     if (params.recaptureExt > 0 && m.isCapture && last.captured != 0 && m.to == last.move.to &&
-        tradeUnits(pieceAt(b, m.to)) == tradeUnits(last.captured))
+        orderValue(pieceAt(b, m.to)) == orderValue(last.captured))
         ext = params.recaptureExt;
     if (params.pawnPushExt > 0 && std::abs(m.piece) == PAWN &&
         rankOf(m.to) == (m.piece > 0 ? 6 : 1))
