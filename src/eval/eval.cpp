@@ -78,7 +78,8 @@ void baseValues(Board *b, float m, float e) {
     auto piece = [&](int t, int r, int f) {
         return scaled(pieceTables[t][r][f], t == QUEEN ? queenTable : w.pieceTable);
     };
-    auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], w.kingMiddle); };
+    const int kingMiddleTable = w.kingMiddle * evalParams.kingPlacement / 100;
+    auto kingMiddle = [&](int r, int f) { return scaled(king1[r][f], kingMiddleTable); };
     auto kingEnd = [&](int r, int f) { return scaled(king2[r][f], w.kingEnd); };
     auto pawnMiddle = [&](int r, int f) { return scaled(pawn1[r][f], w.pawnMiddle); };
     auto pawnEnd = [&](int r, int f) { return scaled(pawn2[r][f], w.pawnEnd); };

@@ -78,6 +78,8 @@ struct EvalParams {
                              // own knight and bishop still on its first square; 0 = none
     int queenPlacement = 100; // the queen's placement table in percent of the other pieces'
                               // (the rook, bishop and knight tables)
+    int kingPlacement = 100;  // the king's middle-game placement table in percent of its
+                              // weight
     int middlePawnValue = 0; // a pawn's material value in the middle game, 1/64 pawn, blended
                              // with the weights' pawn value by the phase; 0 = that value alone
     int lazyMargin = 0;      // the piece activity is left out where the rest of the score lies

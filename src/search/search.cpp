@@ -61,6 +61,10 @@ constexpr float MATE_BOUND = 100.0f;
 // a table result at most this much shallower.
 constexpr int SINGULAR_MIN_DEPTH = 8 * ONE_PLY;
 constexpr int SINGULAR_TABLE_SLACK = 3 * ONE_PLY;
+// Probable cuts look at nodes this deep, searching captures this much
+// shallower.
+constexpr int PROBCUT_MIN_DEPTH = 5 * ONE_PLY;
+constexpr int PROBCUT_REDUCTION = 4 * ONE_PLY;
 
 // The extension a move earns beyond the standard ones where asked: taking
 // back on the square where the last move captured a piece of the same
@@ -344,6 +348,37 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         stats.searchGenerated += static_cast<std::uint64_t>(count);
     else
         stats.quiesceGenerated += static_cast<std::uint64_t>(count);
+
+    // Probable cut: where a capture that does not give up its capturer's
+    // value beats beta by a wide margin in a much shallower search, the
+    // full search would most likely cut too.
+    if (params.probCut > 0 && nullWindowHere && !inCheckHere && depth >= PROBCUT_MIN_DEPTH &&
+        std::fabs(beta) < MATE_BOUND) {
+        const float probBeta = beta + static_cast<float>(params.probCut) / 64.0f;
+        const int probDepth = depth - PROBCUT_REDUCTION;
+        for (Move *m = list; m < end; m++) {
+            if (!m->isCapture || orderValue(pieceAt(b, m->to)) < orderValue(m->piece))
+                continue;
+            doMove(b, m);
+            if (inCheckSig(b)) {
+                undoMove(b);
+                continue;
+            }
+            b->sideToMove = -side;
+            const float v = -searchOrQuiesce(b, maxNullMove, verify, -probBeta,
+                                             -probBeta + NULL_WINDOW, probDepth);
+            b->sideToMove = side;
+            undoMove(b);
+            if (stopped())
+                break;
+            if (v >= probBeta) {
+                writeHash(b, probDepth + ONE_PLY, v, alpha, beta, m, 0);
+                if (tablesOwned)
+                    restoreTables(b);
+                return v;
+            }
+        }
+    }
 
     // 9. Enhanced transposition cutoff: a child already known to be bad
     // enough for the opponent cuts without making a move. The child key is

@@ -73,6 +73,8 @@ const SearchSetting SETTINGS[] = {
     {"BadCaptureDepth", 0, 8, 0, 0, false},
     {"HistoryPruneDepth", 0, 8, 0, 0, false},
     {"QueenPlacement", 0, 400, 100, 100, false},
+    {"ProbCut", 0, 1024, 0, 0, false},
+    {"KingPlacement", 0, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -138,6 +140,8 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::badCaptureDepth,
     &SearchParams::historyPruneDepth,
     &SearchParams::queenPlacement,
+    &SearchParams::probCut,
+    &SearchParams::kingPlacement,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -213,6 +217,7 @@ void activateSettings() {
     terms.drawShare = searchParams.drawShare;
     terms.earlyQueen = searchParams.earlyQueen;
     terms.queenPlacement = searchParams.queenPlacement;
+    terms.kingPlacement = searchParams.kingPlacement;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     setEvalParams(terms);

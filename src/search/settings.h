@@ -76,6 +76,8 @@ struct SearchParams {
                              // than the capturer are not tried; 0 = never
     int historyPruneDepth = 0; // plies left up to which quiet moves that failed more often
                                // than they cut are not tried; 0 = never
+    int probCut = 0;           // margin (1/64 pawn) above beta that a capture's shallow search
+                               // must reach to end a deep null-window node; 0 = never
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -97,6 +99,7 @@ struct SearchParams {
     int earlyQueen = 0;      // a queen out before the knights and bishops, 1/64 pawn for each
                              // of them still at home
     int queenPlacement = 100; // the queen's placement table, percent of the other pieces'
+    int kingPlacement = 100;  // the king's middle-game placement table, percent of its weight
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -121,7 +124,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 58;
+inline constexpr int SEARCH_SETTING_COUNT = 60;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

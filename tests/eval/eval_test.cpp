@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -112,6 +113,27 @@ TEST_F(StaticEval, QueenPlacementScalesTheQueensTableAlone) {
     EXPECT_EQ(squareValue(QUEEN, "c4"), 9.0f + 3 / 64.0f);
     EXPECT_EQ(squareValue(-QUEEN, "c5"), -(9.0f + 3 / 64.0f));
     EXPECT_EQ(squareValue(ROOK, "c4"), rook);
+    setEvalParams(EvalParams{});
+}
+
+TEST_F(StaticEval, KingPlacementScalesTheKingsMiddleGameTable) {
+    // With pawns on the board the king's square values hold its placement
+    // by phase; whatever else they hold does not depend on the setting.
+    const char *fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -";
+    auto kingValues = [&](int percent) {
+        EvalParams params;
+        params.kingPlacement = percent;
+        setEvalParams(params);
+        setUp(fen);
+        return std::pair{squareValue(KING, "c2"), squareValue(-KING, "c7")};
+    };
+    const auto [full, fullBlack] = kingValues(100);
+    const auto [half, halfBlack] = kingValues(50);
+    const auto [none, noneBlack] = kingValues(0);
+    EXPECT_NE(full, none);
+    EXPECT_FLOAT_EQ(full - half, (full - none) / 2);
+    EXPECT_FLOAT_EQ(fullBlack - halfBlack, (fullBlack - noneBlack) / 2);
+    EXPECT_FLOAT_EQ(full - none, -(fullBlack - noneBlack));
     setEvalParams(EvalParams{});
 }
 

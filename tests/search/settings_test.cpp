@@ -58,13 +58,13 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // captures and failing quiet moves left out near the horizon.
     struct Variant {
         const char *name, *value;
-    } variants[] = {{"TableDepth", "0"},       {"TableDepth", "1"},
-                    {"TableKeep", "1"},        {"Iir", "4"},
-                    {"Singular", "3"},         {"NullStatic", "1"},
-                    {"StaticNullDepth", "3"},  {"LmpDepth", "3"},
-                    {"FutilityDepth", "3"},    {"RecaptureExt", "128"},
-                    {"PawnPushExt", "256"},    {"BadCaptureDepth", "3"},
-                    {"HistoryPruneDepth", "2"}};
+    } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
+                    {"TableKeep", "1"},         {"Iir", "4"},
+                    {"Singular", "3"},          {"NullStatic", "1"},
+                    {"StaticNullDepth", "3"},   {"LmpDepth", "3"},
+                    {"FutilityDepth", "3"},     {"RecaptureExt", "128"},
+                    {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
+                    {"HistoryPruneDepth", "2"}, {"ProbCut", "128"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -167,7 +167,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},
                     {"BadCaptureDepth", "3"},
-                    {"HistoryPruneDepth", "2"}};
+                    {"HistoryPruneDepth", "2"},
+                    {"ProbCut", "128"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
