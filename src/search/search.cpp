@@ -103,6 +103,14 @@ inline int logReduction(int depth, int tried) {
     return logReductions.table[plies][std::min(tried, LOG_TABLE_SIZE - 1)];
 }
 
+// Static scores of the nodes of the current line by ply, each for the
+// side to move there, so that a node can tell whether its side stands
+// better than two plies before; UNKNOWN_STATIC where a node took none (in
+// check, or not yet).
+constexpr float UNKNOWN_STATIC = -2 * MATE_SCORE;
+constexpr int STATIC_PLIES = MAX_SEARCH_PLY + 64;
+float staticAtPly[STATIC_PLIES];
+
 // Check stamps grow by 2 per check test; far below the 32-bit limit they
 // start again.
 constexpr std::int32_t CHECK_STAMP_LIMIT = 1 << 30;
@@ -261,6 +269,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // below alpha only captures can save the node, and when the quiescence
     // search agrees, its verdict is the node's.
     const SearchParams &params = searchParams;
+    const int linePly = static_cast<int>(b->undoTop - b->rootEntry);
+    const bool tracksStatic = params.improving > 0 && linePly >= 0 && linePly < STATIC_PLIES;
+    if (tracksStatic)
+        staticAtPly[linePly] = UNKNOWN_STATIC;
     const bool staticNull = params.staticNull > 0 && depth <= params.staticNullDepth * ONE_PLY &&
                             std::fabs(beta) < MATE_BOUND;
     const bool razor =
@@ -276,6 +288,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         standPat = side * (dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta) +
                            b->undoTop->move.score) +
                    SCORE_TOMOVE;
+    if (tracksStatic && (shortcuts || nullNeedsStatic) && !inCheckHere)
+        staticAtPly[linePly] = standPat;
     if (shortcuts) {
         // Margins are given in 1/64 pawn per ply.
         const float marginScale = static_cast<float>(depth) / (64.0f * ONE_PLY);
@@ -515,6 +529,15 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     float a = alpha;
     bool noMove = true;
     const Move *bestMove = &NO_MOVE;
+    // A side whose static score has not risen since its last move here is
+    // less likely to find a move that beats alpha late in the list.
+    bool improving = true;
+    if (tracksStatic) {
+        const float staticHere = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
+        if (!inCheckHere && linePly >= 2 && staticAtPly[linePly - 2] != UNKNOWN_STATIC)
+            improving = staticHere > staticAtPly[linePly - 2];
+        staticAtPly[linePly] = inCheckHere ? UNKNOWN_STATIC : staticHere;
+    }
 
     // 14. Moves in order. Late quiet moves may be reduced (and searched
     // again at full depth if they beat alpha) or, near the horizon, not
@@ -524,7 +547,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         (params.lmrReduction > 0 || params.lmrLog > 0) && !inCheckHere && depth >= LMR_MIN_DEPTH;
     const int pliesLeft = (depth + ONE_PLY - 1) / ONE_PLY;
     const int lateMoves = params.lmpMoves > 0 && !inCheckHere && pliesLeft <= params.lmpDepth
-                              ? params.lmpMoves * pliesLeft
+                              ? std::max(1, params.lmpMoves * pliesLeft / (improving ? 1 : 2))
                               : MAX_MOVES;
     const bool quietPrune = params.quietPrune && !inCheckHere && depth <= QUIET_PRUNE_MAX_DEPTH;
     // Above the horizon a quiet move must promise the futility margin for
@@ -610,6 +633,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                 // ply more.
                 if (params.lmrHistory && orderTables.history[m->piece + 6][m->to / 4] < 0)
                     r += ONE_PLY;
+                if (!improving)
+                    r += params.improving;
                 reduction = std::clamp(r, 0, next - ONE_PLY);
             }
             s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);

@@ -75,6 +75,7 @@ const SearchSetting SETTINGS[] = {
     {"QueenPlacement", 0, 400, 100, 100, false},
     {"ProbCut", 0, 1024, 0, 0, false},
     {"KingPlacement", 0, 400, 100, 100, false},
+    {"Improving", 0, 512, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -142,6 +143,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::queenPlacement,
     &SearchParams::probCut,
     &SearchParams::kingPlacement,
+    &SearchParams::improving,
 };
 
 // Requested values, written by the console thread, read when a search

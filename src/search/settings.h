@@ -78,6 +78,9 @@ struct SearchParams {
                                // than they cut are not tried; 0 = never
     int probCut = 0;           // margin (1/64 pawn) above beta that a capture's shallow search
                                // must reach to end a deep null-window node; 0 = never
+    int improving = 0;         // further reduction, 1/256 ply, of late quiet moves at a node
+                               // whose static score is no higher than two plies before,
+                               // which also tries half as many of them; 0 = never
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -124,7 +127,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 60;
+inline constexpr int SEARCH_SETTING_COUNT = 61;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -64,7 +64,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"StaticNullDepth", "3"},   {"LmpDepth", "3"},
                     {"FutilityDepth", "3"},     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
-                    {"HistoryPruneDepth", "2"}, {"ProbCut", "128"}};
+                    {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
+                    {"Improving", "256"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -168,7 +169,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"PawnPushExt", "256"},
                     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"},
-                    {"ProbCut", "128"}};
+                    {"ProbCut", "128"},
+                    {"Improving", "256"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
