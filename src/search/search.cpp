@@ -282,7 +282,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool nullMayTry = nullReduction != 0 && !inCheckHere && depth > ONE_PLY &&
                             nullMoveMaterial(b, side) > NULL_MOVE_MATERIAL;
     // The null move may ask for the same static score.
-    const bool nullNeedsStatic = params.nullStatic && nullMayTry && nullWindowHere;
+    const bool nullNeedsStatic =
+        nullMayTry && ((params.nullStatic && nullWindowHere) || params.nullEval > 0);
     float standPat = 0.0f;
     if (shortcuts || nullNeedsStatic)
         standPat = side * (dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta) +
@@ -307,11 +308,15 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // Verification keeps zugzwang positions from being cut. Where asked,
     // only null-window nodes whose static score reaches beta pass: below
     // it passing rarely holds, and the try is wasted.
-    if (nullMayTry && (!params.nullStatic || (nullNeedsStatic && standPat >= beta))) {
+    if (nullMayTry && (!params.nullStatic || (nullWindowHere && standPat >= beta))) {
         ++stats.nullTries;
         int reduced = depth - nullReduction - ONE_PLY;
         if (params.nullDepth > 0)
             reduced -= depth / (params.nullDepth * ONE_PLY) * ONE_PLY;
+        // Far above beta the null move may search shallower still.
+        if (params.nullEval > 0 && standPat > beta)
+            reduced -= std::min(static_cast<int>((standPat - beta) * 64.0f / params.nullEval), 3) *
+                       ONE_PLY;
         b->sideToMove = -side;
         const float s = -searchOrQuiesce(b, 0, verify, -beta, -beta + NULL_WINDOW, reduced);
         b->sideToMove = side;

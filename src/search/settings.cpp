@@ -76,6 +76,10 @@ const SearchSetting SETTINGS[] = {
     {"ProbCut", 0, 1024, 0, 0, false},
     {"KingPlacement", 0, 400, 100, 100, false},
     {"Improving", 0, 512, 0, 0, false},
+    {"NullEval", 0, 1024, 0, 0, false},
+    {"PiecePlacement", 0, 400, 100, 100, false},
+    {"EndPlacement", 0, 400, 100, 100, false},
+    {"BishopPair", 0, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -144,6 +148,10 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::probCut,
     &SearchParams::kingPlacement,
     &SearchParams::improving,
+    &SearchParams::nullEval,
+    &SearchParams::piecePlacement,
+    &SearchParams::endPlacement,
+    &SearchParams::bishopPair,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -222,6 +230,12 @@ void activateSettings() {
     terms.kingPlacement = searchParams.kingPlacement;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
+    // Scales of weights, on whichever set is in use; 100 keeps it.
+    EvalWeights &w = terms.weights;
+    w.pieceTable = w.pieceTable * searchParams.piecePlacement / 100;
+    w.pawnEnd = w.pawnEnd * searchParams.endPlacement / 100;
+    w.kingEnd = w.kingEnd * searchParams.endPlacement / 100;
+    w.bishopPair = w.bishopPair * searchParams.bishopPair / 100;
     setEvalParams(terms);
 }
 

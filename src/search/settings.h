@@ -81,6 +81,9 @@ struct SearchParams {
     int improving = 0;         // further reduction, 1/256 ply, of late quiet moves at a node
                                // whose static score is no higher than two plies before,
                                // which also tries half as many of them; 0 = never
+    int nullEval = 0;          // the null move reduces a ply more for each this much (1/64
+                               // pawn) that the static score beats beta by, up to three;
+                               // 0 = never
     // Evaluation terms, handed to the evaluation when a search starts.
     int mobility = 0;      // piece mobility, percent of its standard weights
     int rookSeventh = 0;   // rook on the seventh rank, 1/64 pawn
@@ -103,6 +106,10 @@ struct SearchParams {
                              // of them still at home
     int queenPlacement = 100; // the queen's placement table, percent of the other pieces'
     int kingPlacement = 100;  // the king's middle-game placement table, percent of its weight
+    int piecePlacement = 100; // the rook, bishop, queen and knight tables, percent of their
+                              // weight
+    int endPlacement = 100;   // the pawn and king tables of the ending, percent of their weight
+    int bishopPair = 100;     // the bishop pair, percent of its weight
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -127,7 +134,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 61;
+inline constexpr int SEARCH_SETTING_COUNT = 65;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "eval/eval_params.h"
 #include "search/bench_positions.h"
 #include "search/settings.h"
 #include "search_fixture.h"
@@ -65,7 +66,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"FutilityDepth", "3"},     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
-                    {"Improving", "256"}};
+                    {"Improving", "256"},       {"NullEval", "128"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -170,7 +171,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"},
                     {"ProbCut", "128"},
-                    {"Improving", "256"}};
+                    {"Improving", "256"},
+                    {"NullEval", "128"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -246,6 +248,30 @@ TEST_F(SearchSettings, TheCommandSetsPresetsAndSingleSettings) {
     // A search only sees the settings of its start.
     activateSettings();
     EXPECT_EQ(searchParams.lmrReduction, 512);
+}
+
+TEST_F(SearchSettings, WeightScalesApplyToTheWeightsInUse) {
+    // Standard weights, then the tuned preset's fitted ones.
+    struct Case {
+        const char *command;
+        int EvalWeights::*weight;
+        int standard, tuned;
+    };
+    const Case cases[] = {{"PiecePlacement 150", &EvalWeights::pieceTable, 150, 300},
+                          {"EndPlacement 50", &EvalWeights::pawnEnd, 50, 100},
+                          {"EndPlacement 50", &EvalWeights::kingEnd, 50, 100},
+                          {"BishopPair 150", &EvalWeights::bishopPair, 24, 48}};
+    for (const Case &c : cases) {
+        std::string reply;
+        for (const char *preset : {"specified", "tuned"}) {
+            ASSERT_TRUE(searchCommand(preset, &reply)) << reply;
+            ASSERT_TRUE(searchCommand(c.command, &reply)) << reply;
+            activateSettings();
+            EXPECT_EQ(evalParams.weights.*c.weight,
+                      std::strcmp(preset, "tuned") == 0 ? c.tuned : c.standard)
+                << c.command << " " << preset;
+        }
+    }
 }
 
 } // namespace
