@@ -141,6 +141,22 @@ inline float searchOrQuiesce(Board *b, int nullReduction, int verify, float alph
                      : searchq(b, alpha, beta, depth);
 }
 
+// Score of a move's child in a null-window search at `bound`, from the
+// mover's side; false (and nothing searched) for an illegal move.
+bool nullWindowProbe(Board *b, Move *m, int verify, float bound, int depth, float *score) {
+    const int side = b->sideToMove;
+    doMove(b, m);
+    if (inCheckSig(b)) {
+        undoMove(b);
+        return false;
+    }
+    b->sideToMove = -side;
+    *score = -searchOrQuiesce(b, maxNullMove, verify, -bound, -bound + NULL_WINDOW, depth);
+    b->sideToMove = side;
+    undoMove(b);
+    return true;
+}
+
 // Table entry of the position, counting the probe and a second-slot hit.
 inline HashEntry *probe(const Board *b) {
     bool secondLevel;
@@ -378,16 +394,9 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         for (Move *m = list; m < end; m++) {
             if (!m->isCapture || orderValue(pieceAt(b, m->to)) < orderValue(m->piece))
                 continue;
-            doMove(b, m);
-            if (inCheckSig(b)) {
-                undoMove(b);
+            float v;
+            if (!nullWindowProbe(b, m, verify, probBeta, probDepth, &v))
                 continue;
-            }
-            b->sideToMove = -side;
-            const float v = -searchOrQuiesce(b, maxNullMove, verify, -probBeta,
-                                             -probBeta + NULL_WINDOW, probDepth);
-            b->sideToMove = side;
-            undoMove(b);
             if (stopped())
                 break;
             if (v >= probBeta) {
@@ -507,16 +516,9 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         for (Move *m = list + 1; m < end; m++) {
             if (keyed)
                 pickBest(m, end, keys + (m - list));
-            doMove(b, m);
-            if (inCheckSig(b)) {
-                undoMove(b);
+            float v;
+            if (!nullWindowProbe(b, m, verify, singularBeta, testDepth, &v))
                 continue;
-            }
-            b->sideToMove = -side;
-            const float v = -searchOrQuiesce(b, maxNullMove, verify, -singularBeta,
-                                             -singularBeta + NULL_WINDOW, testDepth);
-            b->sideToMove = side;
-            undoMove(b);
             if (stopped() || v >= singularBeta) {
                 singular = false;
                 break;
