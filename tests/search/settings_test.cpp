@@ -51,19 +51,19 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     };
     // Also with each setting that changes which lines are searched how
     // deep: square tables built at every node with a ply left, results kept
-    // from search to search, shallower nodes without a table move, singular
-    // table moves a ply deeper, null moves only above beta, and the static
-    // cut nearer the horizon than the preset's, late-move pruning and
-    // futility reaching further from it,
+    // from search to search or not, shallower nodes without a table move,
+    // singular table moves a ply deeper, null moves only above beta, the
+    // static cut and futility nearer the horizon than the preset's,
+    // late-move pruning reaching further from it,
     // recaptures and pawns to the seventh rank searched deeper, losing
     // captures and failing quiet moves left out near the horizon.
     struct Variant {
         const char *name, *value;
     } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
-                    {"TableKeep", "1"},         {"Iir", "4"},
+                    {"TableKeep", "0"},         {"Iir", "4"},
                     {"Singular", "3"},          {"NullStatic", "1"},
                     {"StaticNullDepth", "3"},   {"LmpDepth", "3"},
-                    {"FutilityDepth", "3"},     {"RecaptureExt", "128"},
+                    {"FutilityDepth", "0"},     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
                     {"Improving", "256"},       {"NullEval", "128"}};
@@ -95,6 +95,7 @@ TEST_F(SearchSettings, NodeTablesAreGivenBack) {
             ASSERT_TRUE(setSearchSetting("TableDepth", std::to_string(tableDepth), &message));
             activateSettings();
             load(fen);
+            purgeHash();
             eval(&board);
             std::memcpy(rootTables, board.pieceSquareValue, sizeof rootTables);
             const float rootScore = board.undoTop->move.score;
@@ -108,14 +109,17 @@ TEST_F(SearchSettings, NodeTablesAreGivenBack) {
     }
 }
 
+// From an emptied table (the preset keeps results from search to search).
 TEST_F(SearchSettings, TunedSearchesAreReproducible) {
     useTuned();
     for (const char *fen : {benchPos[5], benchPos[17]}) {
         load(fen);
+        purgeHash();
         searchm(7 * 256);
         const std::uint64_t first = nodes();
         const std::string move = moveName(returnMove);
         load(fen);
+        purgeHash();
         searchm(7 * 256);
         EXPECT_EQ(nodes(), first) << fen;
         EXPECT_EQ(moveName(returnMove), move) << fen;
@@ -165,7 +169,7 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"NullStatic", "1"},
                     {"LmpDepth", "3"},
                     {"StaticNullDepth", "3"},
-                    {"FutilityDepth", "3"},
+                    {"FutilityDepth", "0"},
                     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},
                     {"BadCaptureDepth", "3"},
