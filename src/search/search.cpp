@@ -285,10 +285,6 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // below alpha only captures can save the node, and when the quiescence
     // search agrees, its verdict is the node's.
     const SearchParams &params = searchParams;
-    const int linePly = static_cast<int>(b->undoTop - b->rootEntry);
-    const bool tracksStatic = params.improving > 0 && linePly >= 0 && linePly < STATIC_PLIES;
-    if (tracksStatic)
-        staticAtPly[linePly] = UNKNOWN_STATIC;
     const bool staticNull = params.staticNull > 0 && depth <= params.staticNullDepth * ONE_PLY &&
                             std::fabs(beta) < MATE_BOUND;
     const bool razor =
@@ -305,8 +301,11 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         standPat = side * (dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta) +
                            b->undoTop->move.score) +
                    SCORE_TOMOVE;
-    if (tracksStatic && (shortcuts || nullNeedsStatic) && !inCheckHere)
-        staticAtPly[linePly] = standPat;
+    const int linePly = static_cast<int>(b->undoTop - b->rootEntry);
+    const bool tracksStatic = params.improving > 0 && linePly >= 0 && linePly < STATIC_PLIES;
+    if (tracksStatic)
+        staticAtPly[linePly] =
+            (shortcuts || nullNeedsStatic) && !inCheckHere ? standPat : UNKNOWN_STATIC;
     if (shortcuts) {
         // Margins are given in 1/64 pawn per ply.
         const float marginScale = static_cast<float>(depth) / (64.0f * ONE_PLY);
