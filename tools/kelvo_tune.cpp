@@ -126,6 +126,7 @@ const Knob KNOBS[] = {
     {"undeveloped", nullptr, &EvalParams::undeveloped, 2},
     {"earlyQueen", nullptr, &EvalParams::earlyQueen, 2},
     {"middlePawnValue", nullptr, &EvalParams::middlePawnValue, 4},
+    {"kingFileAttack", nullptr, &EvalParams::kingFileAttack, 4},
 };
 
 struct Sample {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "eval/activity.h"
 #include "eval/eval_tables.h"
@@ -228,6 +229,36 @@ int spaceAndDevelopment(const Board *b, int space, int undeveloped, int earlyQue
     return score;
 }
 
+// Rooks and queens on files without an own pawn, at most a file from the
+// enemy king, white's less black's: an open line at the king is where a
+// middle-game attack breaks through, and the square tables, built before
+// the line opened, cannot see it.
+int heavyPiecesAtKingFiles(const Board *b) {
+    auto pawnFiles = [b](int code) {
+        unsigned files = 0;
+        const PieceList &l = b->pieceList[code + 6];
+        for (int k = 0; k < l.count; ++k)
+            files |= 1u << fileOf(l.squares[k]);
+        return files;
+    };
+    auto count = [b](int side, unsigned ownPawnFiles) {
+        const PieceList &enemyKing = b->pieceList[-side * KING + 6];
+        if (enemyKing.count == 0)
+            return 0;
+        const int kingFile = fileOf(enemyKing.squares[0]);
+        int n = 0;
+        for (const int type : {ROOK, QUEEN}) {
+            const PieceList &l = b->pieceList[side * type + 6];
+            for (int k = 0; k < l.count; ++k) {
+                const int file = fileOf(l.squares[k]);
+                n += std::abs(file - kingFile) <= 1 && !((ownPawnFiles >> file) & 1);
+            }
+        }
+        return n;
+    };
+    return count(1, pawnFiles(PAWN)) - count(-1, pawnFiles(-PAWN));
+}
+
 const PawnHashEntry &pawnEntry(const Board *b) {
     const std::uint64_t key = pawnCacheKeyOf(b);
     PawnHashEntry &e = static_cast<PawnHashEntry *>(pawnHash.table)[cacheIndex(pawnHash, key)];
@@ -290,6 +321,8 @@ long double scoreBeforeActivity(Board *b, long double *middle) {
     // weight m no longer counts, keeps their full value.
     if (evalParams.passedMiddle != 100)
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
+    if (evalParams.kingFileAttack != 0)
+        v += evalParams.kingFileAttack * heavyPiecesAtKingFiles(b) * m;
     if (evalParams.space != 0 || evalParams.undeveloped != 0 || evalParams.earlyQueen != 0)
         v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped,
                                  evalParams.earlyQueen) *

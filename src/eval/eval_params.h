@@ -76,6 +76,9 @@ struct EvalParams {
                              // 1/64 pawn each against their side; 0 = none
     int earlyQueen = 0;      // a queen off its square in the middle game, 1/64 pawn for each
                              // own knight and bishop still on its first square; 0 = none
+    int kingFileAttack = 0;  // a rook or queen on a file without an own pawn at most a file
+                             // from the enemy king, in the middle game, 1/64 pawn each;
+                             // 0 = none
     int queenPlacement = 100; // the queen's placement table in percent of the other pieces'
                               // (the rook, bishop and knight tables)
     int kingPlacement = 100;  // the king's middle-game placement table in percent of its

@@ -80,6 +80,7 @@ const SearchSetting SETTINGS[] = {
     {"PiecePlacement", 0, 400, 100, 130, false},
     {"EndPlacement", 0, 400, 100, 100, false},
     {"BishopPair", 0, 400, 100, 100, false},
+    {"KingFileAttack", 0, 256, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -152,6 +153,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::piecePlacement,
     &SearchParams::endPlacement,
     &SearchParams::bishopPair,
+    &SearchParams::kingFileAttack,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -228,6 +230,7 @@ void activateSettings() {
     terms.earlyQueen = searchParams.earlyQueen;
     terms.queenPlacement = searchParams.queenPlacement;
     terms.kingPlacement = searchParams.kingPlacement;
+    terms.kingFileAttack = searchParams.kingFileAttack;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     // Scales of weights, on whichever set is in use; 100 keeps it.

@@ -110,6 +110,7 @@ struct SearchParams {
                               // weight
     int endPlacement = 100;   // the pawn and king tables of the ending, percent of their weight
     int bishopPair = 100;     // the bishop pair, percent of its weight
+    int kingFileAttack = 0;   // rooks and queens on pawnless files at the enemy king, 1/64 pawn
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -134,7 +135,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 65;
+inline constexpr int SEARCH_SETTING_COUNT = 66;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

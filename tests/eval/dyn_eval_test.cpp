@@ -148,6 +148,31 @@ TEST_F(DynEval, SpaceAndDevelopmentCountInTheMiddleGame) {
             << c.fen;
 }
 
+TEST_F(DynEval, HeavyPiecesOnOpenFilesAtTheKingCountInTheMiddleGame) {
+    // Rooks and queens on a file without an own pawn at most a file from
+    // the enemy king, 12/64 each, white's less black's.
+    struct Case {
+        const char *fen;
+        int units;
+    } cases[] = {
+        {INITIAL_POSITION, 0},
+        // The rook on g3 looks down the g-file at the king on g8.
+        {"r1bq1rk1/pppppp1p/2n2npb/8/8/6R1/PPPPPP1P/RNBQKBN1 w Q - 0 1", 1},
+        // An own pawn in front of it closes the file.
+        {"r1bq1rk1/pppppp1p/2n2npb/8/8/6R1/PPPPPPPP/RNBQKBN1 w Q - 0 1", 0},
+        // Black's queen on the e-file it has no pawn on; white's on d1 is
+        // behind its own pawn.
+        {"rnb1kbnr/pppp1ppp/8/8/4q3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", -1},
+        // A file beside the king counts; two files away does not.
+        {"rnbqr1k1/ppppp1bp/5np1/8/8/5R2/PPPPP1PP/RNBQKBN1 w Q - 0 1", 1},
+        {"rnbq1rk1/pppp1pbp/5np1/8/8/4R3/PPPP1PPP/RNBQKBN1 w Q - 0 1", 0},
+    };
+    EvalParams terms;
+    terms.kingFileAttack = 12;
+    for (const Case &c : cases)
+        EXPECT_NEAR(changeBy(terms, c.fen), 12 * c.units / 64.0f, 0.5f / 64) << c.fen;
+}
+
 TEST_F(DynEval, ActivityIsLeftOutOnlyFarOutsideTheWindow) {
     // White's developed pieces see more squares than black's.
     const char *whiteToMove = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 3";
