@@ -1,5 +1,6 @@
 // Quiescence search: the tactical tail of a line, captures and queen
-// promotions only, from a stand-pat score.
+// promotions (and, where asked, quiet checks at its first ply), from a
+// stand-pat score.
 #include <algorithm>
 
 #include "board/make_move.h"
@@ -74,7 +75,8 @@ float evasions(Board *b, float alpha, float beta, int depth) {
 
 float searchq(Board *b, float alpha, float beta, int depth) {
     if (clockCheckDue() && hardBudgetExpired()) return drawValue;
-    if (searchParams.quiesceEvasions && b->undoTop < b->plyLimit && inCheck(b, b->sideToMove))
+    if ((searchParams.quiesceEvasions || searchParams.quiesceChecks) && b->undoTop < b->plyLimit &&
+        inCheck(b, b->sideToMove))
         return evasions(b, alpha, beta, depth);
 
     // 1. Stand pat: the side to move may always decline to capture.
@@ -118,8 +120,13 @@ float searchq(Board *b, float alpha, float beta, int depth) {
     Move *const end = movegenq(b, list);
     const Move *bestMove = &NO_MOVE;
 
+    // Where asked, the first ply of quiescence tries the quiet checks too,
+    // after the captures: their answers are searched in full, so that mates
+    // and forks just past the horizon show.
+    const bool tryChecks = searchParams.quiesceChecks && depth > -ONE_PLY;
+
     // 6. Nothing to resolve, or the line is as long as it may get.
-    if (end == list || b->undoTop >= b->plyLimit) {
+    if ((end == list && !tryChecks) || b->undoTop >= b->plyLimit) {
         store(b, best, alpha, beta, bestMove);
         return best;
     }
@@ -169,6 +176,37 @@ float searchq(Board *b, float alpha, float beta, int depth) {
                 if (r > ROOT_BOUND) best = r - MATE_STEP;
                 store(b, best, alpha, beta, bestMove);
                 return best;
+            }
+        }
+    }
+
+    if (tryChecks) {
+        refreshCheckMarks(b);
+        Move *const quietEnd = movegen(b, list);
+        for (Move *m = list; m < quietEnd; m++) {
+            if (!m->givesCheck || !isQuiet(*m))
+                continue;
+            doMove(b, m);
+            ++stats.quiesceMoves;
+            if (inCheck(b, side)) {
+                undoMove(b);
+                continue;
+            }
+            b->sideToMove = -side;
+            const float r = -searchq(b, -upper, -best, depth - ONE_PLY);
+            b->sideToMove = side;
+            undoMove(b);
+            if (stopSearch.load(std::memory_order_relaxed))
+                return best;
+            if (r > best) {
+                best = r;
+                bestMove = m;
+                if (r >= upper) {
+                    if (r > ROOT_BOUND)
+                        best = r - MATE_STEP;
+                    store(b, best, alpha, beta, bestMove);
+                    return best;
+                }
             }
         }
     }

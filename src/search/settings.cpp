@@ -81,6 +81,7 @@ const SearchSetting SETTINGS[] = {
     {"EndPlacement", 0, 400, 100, 100, false},
     {"BishopPair", 0, 400, 100, 100, false},
     {"KingFileAttack", 0, 256, 0, 0, false},
+    {"QuiesceChecks", 0, 1, 0, 0, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -154,6 +155,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::endPlacement,
     &SearchParams::bishopPair,
     &SearchParams::kingFileAttack,
+    &SearchParams::quiesceChecks,
 };
 
 // Requested values, written by the console thread, read when a search

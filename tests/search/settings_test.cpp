@@ -66,7 +66,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"FutilityDepth", "0"},     {"RecaptureExt", "128"},
                     {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
-                    {"Improving", "256"},       {"NullEval", "128"}};
+                    {"Improving", "256"},       {"NullEval", "128"},
+                    {"QuiesceChecks", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -176,7 +177,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"HistoryPruneDepth", "2"},
                     {"ProbCut", "128"},
                     {"Improving", "256"},
-                    {"NullEval", "128"}};
+                    {"NullEval", "128"},
+                    {"QuiesceChecks", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -185,6 +187,27 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
         EXPECT_NE(first, plain) << v.name;
         EXPECT_EQ(search(), first) << v.name;
         EXPECT_NE(returnMove.from, returnMove.to) << v.name;
+    }
+}
+
+TEST_F(SearchSettings, QuiescenceTriesQuietChecksAtItsFirstPlyWhereAsked) {
+    // The rook's quiet check mates: seen only with the setting, and only
+    // at the first ply of quiescence.
+    struct Case {
+        int asked, depth;
+        bool mates;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, -ONE_PLY, false}};
+    for (const Case &c : cases) {
+        std::string message;
+        ASSERT_TRUE(setSearchSetting("QuiesceChecks", c.asked ? "1" : "0", &message));
+        activateSettings();
+        load("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+        prepareNode();
+        const float v = searchq(&board, -ROOT_BOUND, ROOT_BOUND, c.depth);
+        if (c.mates)
+            EXPECT_EQ(v, MATE_SCORE - MATE_STEP) << c.depth;
+        else
+            EXPECT_LT(v, ROOT_BOUND) << c.asked << " " << c.depth;
     }
 }
 
