@@ -127,6 +127,7 @@ const Knob KNOBS[] = {
     {"earlyQueen", nullptr, &EvalParams::earlyQueen, 2},
     {"middlePawnValue", nullptr, &EvalParams::middlePawnValue, 4},
     {"kingFileAttack", nullptr, &EvalParams::kingFileAttack, 4},
+    {"rookFiles", nullptr, &EvalParams::rookFiles, 4},
 };
 
 struct Sample {

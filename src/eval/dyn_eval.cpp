@@ -229,18 +229,20 @@ int spaceAndDevelopment(const Board *b, int space, int undeveloped, int earlyQue
     return score;
 }
 
+// The files (one bit each, a-file lowest) that hold a piece of the code.
+unsigned filesOf(const Board *b, int code) {
+    unsigned files = 0;
+    const PieceList &l = b->pieceList[code + 6];
+    for (int k = 0; k < l.count; ++k)
+        files |= 1u << fileOf(l.squares[k]);
+    return files;
+}
+
 // Rooks and queens on files without an own pawn, at most a file from the
 // enemy king, white's less black's: an open line at the king is where a
 // middle-game attack breaks through, and the square tables, built before
 // the line opened, cannot see it.
 int heavyPiecesAtKingFiles(const Board *b) {
-    auto pawnFiles = [b](int code) {
-        unsigned files = 0;
-        const PieceList &l = b->pieceList[code + 6];
-        for (int k = 0; k < l.count; ++k)
-            files |= 1u << fileOf(l.squares[k]);
-        return files;
-    };
     auto count = [b](int side, unsigned ownPawnFiles) {
         const PieceList &enemyKing = b->pieceList[-side * KING + 6];
         if (enemyKing.count == 0)
@@ -256,7 +258,25 @@ int heavyPiecesAtKingFiles(const Board *b) {
         }
         return n;
     };
-    return count(1, pawnFiles(PAWN)) - count(-1, pawnFiles(-PAWN));
+    return count(1, filesOf(b, PAWN)) - count(-1, filesOf(b, -PAWN));
+}
+
+// Rooks on files without an own pawn, twice where the file holds no pawn
+// at all, white's less black's: files open and close as pawns are taken in
+// the lines below the root, whose square tables know only its files.
+int rooksOnOpenFiles(const Board *b) {
+    const unsigned white = filesOf(b, PAWN), black = filesOf(b, -PAWN);
+    auto count = [b](int side, unsigned own, unsigned enemy) {
+        const PieceList &l = b->pieceList[side * ROOK + 6];
+        int n = 0;
+        for (int k = 0; k < l.count; ++k) {
+            const int file = fileOf(l.squares[k]);
+            if (!((own >> file) & 1))
+                n += 1 + !((enemy >> file) & 1);
+        }
+        return n;
+    };
+    return count(1, white, black) - count(-1, black, white);
 }
 
 const PawnHashEntry &pawnEntry(const Board *b) {
@@ -323,6 +343,8 @@ long double scoreBeforeActivity(Board *b, long double *middle) {
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
     if (evalParams.kingFileAttack != 0)
         v += evalParams.kingFileAttack * heavyPiecesAtKingFiles(b) * m;
+    if (evalParams.rookFiles != 0)
+        v += evalParams.rookFiles * rooksOnOpenFiles(b);
     if (evalParams.space != 0 || evalParams.undeveloped != 0 || evalParams.earlyQueen != 0)
         v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped,
                                  evalParams.earlyQueen) *

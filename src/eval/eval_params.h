@@ -79,6 +79,8 @@ struct EvalParams {
     int kingFileAttack = 0;  // a rook or queen on a file without an own pawn at most a file
                              // from the enemy king, in the middle game, 1/64 pawn each;
                              // 0 = none
+    int rookFiles = 0;       // a rook on a file without an own pawn, twice on one without
+                             // pawns, 1/64 pawn; 0 = none
     int queenPlacement = 100; // the queen's placement table in percent of the other pieces'
                               // (the rook, bishop and knight tables)
     int kingPlacement = 100;  // the king's middle-game placement table in percent of its

@@ -82,6 +82,7 @@ const SearchSetting SETTINGS[] = {
     {"BishopPair", 0, 400, 100, 100, false},
     {"KingFileAttack", 0, 256, 0, 0, false},
     {"QuiesceChecks", 0, 1, 0, 0, true},
+    {"RookFiles", 0, 128, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -156,6 +157,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::bishopPair,
     &SearchParams::kingFileAttack,
     &SearchParams::quiesceChecks,
+    &SearchParams::rookFiles,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -233,6 +235,7 @@ void activateSettings() {
     terms.queenPlacement = searchParams.queenPlacement;
     terms.kingPlacement = searchParams.kingPlacement;
     terms.kingFileAttack = searchParams.kingFileAttack;
+    terms.rookFiles = searchParams.rookFiles;
     if (searchParams.evalWeights)
         terms.weights = FITTED_EVAL_WEIGHTS;
     // Scales of weights, on whichever set is in use; 100 keeps it.

@@ -111,6 +111,7 @@ struct SearchParams {
     int endPlacement = 100;   // the pawn and king tables of the ending, percent of their weight
     int bishopPair = 100;     // the bishop pair, percent of its weight
     int kingFileAttack = 0;   // rooks and queens on pawnless files at the enemy king, 1/64 pawn
+    int rookFiles = 0;        // rooks on files without own pawns, 1/64 pawn (twice if open)
     int quiesceChecks = 0;    // the first ply of quiescence also tries quiet checks, and
                               // quiescence answers a check with every evasion
 
@@ -137,7 +138,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 67;
+inline constexpr int SEARCH_SETTING_COUNT = 68;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

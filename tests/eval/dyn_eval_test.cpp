@@ -173,6 +173,25 @@ TEST_F(DynEval, HeavyPiecesOnOpenFilesAtTheKingCountInTheMiddleGame) {
         EXPECT_NEAR(changeBy(terms, c.fen), 12 * c.units / 64.0f, 0.5f / 64) << c.fen;
 }
 
+TEST_F(DynEval, RooksCountForFilesWithoutOwnPawnsAsTheyStand) {
+    // 8/64 for a rook on a file without an own pawn, twice that on one
+    // without any pawn, white's less black's.
+    struct Case {
+        const char *fen;
+        int units;
+    } cases[] = {
+        {INITIAL_POSITION, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1", 1},  // half-open
+        {"rnbqkbn1/ppppppp1/8/8/8/8/PPPPPPP1/RNBQKBNR w KQq - 0 1", 2},   // open
+        {"rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1", 0},  // both on it
+        {"rnbqkbnr/1ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -1}, // black's
+    };
+    EvalParams terms;
+    terms.rookFiles = 8;
+    for (const Case &c : cases)
+        EXPECT_NEAR(changeBy(terms, c.fen), 8 * c.units / 64.0f, 0.5f / 64) << c.fen;
+}
+
 TEST_F(DynEval, ActivityIsLeftOutOnlyFarOutsideTheWindow) {
     // White's developed pieces see more squares than black's.
     const char *whiteToMove = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 3";
