@@ -202,8 +202,10 @@ TEST_F(Thinking, ProtocolLineAndLog) {
         << line;
     EXPECT_EQ(fileText(logfile), "10.0 +0.35      1.5 1. e4\n");
 
-    // Posting off: nothing on standard output, the log still gets the line.
+    // Posting off: nothing on standard output, the log still gets the line
+    // (of the same age again, however long the first call took).
     flags.post = false;
+    stats.searchStart = searchTime() - 1496000;
     ::testing::internal::CaptureStdout();
     postLines();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -208,7 +208,11 @@ TEST(GuiSession, AnalysisFollowsTheGuisBoard) {
     EngineProcess engine;
     engine.send("new\nnobook\npost\nanalyze\n");
     std::this_thread::sleep_for(200ms);
-    engine.send("e2e4\n.\n");
+    // Asked once the search of the new position runs (its lines are
+    // Black's), so that a loaded machine cannot answer from before it.
+    engine.send("e2e4\n");
+    ASSERT_TRUE(lineArrives(engine, "^ *\\d+ +-?\\d+ +\\d+ +\\d+ .*\\.\\.\\."));
+    engine.send(".\n");
     auto status = engine.readUntil("stat01: ", 5s);
     ASSERT_TRUE(status);
     auto fields = engine.readUntil("\n", 5s);
@@ -220,8 +224,7 @@ TEST(GuiSession, AnalysisFollowsTheGuisBoard) {
 
     // Taken back: the analysis goes on from the start position.
     engine.send("undo\n");
-    std::this_thread::sleep_for(200ms);
-    engine.readFor(100ms);
+    ASSERT_TRUE(lineArrives(engine, "^ *\\d+ +-?\\d+ +\\d+ +\\d+ 1\\. [a-hN]"));
     engine.send(".\n");
     auto again = engine.readUntil("stat01: ", 5s);
     ASSERT_TRUE(again);
