@@ -142,6 +142,36 @@ float searchq(Board *b, float alpha, float beta, int depth) {
     else if (count > 1)
         sort(list, end - 1, side);
 
+    // Makes a move and searches the position it leads to; true when the
+    // node is done with best as its score: the search was stopped (an
+    // aborted child's score is no result, nothing is stored) or the move
+    // cut. An illegal move is taken back and changes nothing.
+    auto searchMove = [&](const Move *m) {
+        doMove(b, m);
+        ++stats.quiesceMoves;
+        if (inCheck(b, side)) {
+            undoMove(b);
+            return false;
+        }
+        b->sideToMove = -side;
+        const float r = -searchq(b, -upper, -best, depth - ONE_PLY);
+        b->sideToMove = side;
+        undoMove(b);
+        if (stopSearch.load(std::memory_order_relaxed))
+            return true;
+        if (r > best) {
+            best = r;
+            bestMove = m;
+            if (r >= upper) {
+                if (r > ROOT_BOUND)
+                    best = r - MATE_STEP;
+                store(b, best, alpha, beta, bestMove);
+                return true;
+            }
+        }
+        return false;
+    };
+
     // 8.
     const float futilityMargin = static_cast<float>(searchParams.futilityMargin) / 64.0f;
     for (Move *m = list; m < end; m++) {
@@ -156,28 +186,8 @@ float searchq(Board *b, float alpha, float beta, int depth) {
         // even with the margin to spare is not worth making.
         if (side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin <= best)
             continue;
-        doMove(b, m);
-        ++stats.quiesceMoves;
-        if (inCheck(b, side)) {
-            undoMove(b);
-            continue;
-        }
-        b->sideToMove = -side;
-        const float r = -searchq(b, -upper, -best, depth - ONE_PLY);
-        b->sideToMove = side;
-        undoMove(b);
-
-        // An aborted child's score is no result: nothing is stored.
-        if (stopSearch.load(std::memory_order_relaxed)) return best;
-        if (r > best) {
-            best = r;
-            bestMove = m;
-            if (r >= upper) {
-                if (r > ROOT_BOUND) best = r - MATE_STEP;
-                store(b, best, alpha, beta, bestMove);
-                return best;
-            }
-        }
+        if (searchMove(m))
+            return best;
     }
 
     if (tryChecks) {
@@ -186,28 +196,8 @@ float searchq(Board *b, float alpha, float beta, int depth) {
         for (Move *m = list; m < quietEnd; m++) {
             if (!m->givesCheck || !isQuiet(*m))
                 continue;
-            doMove(b, m);
-            ++stats.quiesceMoves;
-            if (inCheck(b, side)) {
-                undoMove(b);
-                continue;
-            }
-            b->sideToMove = -side;
-            const float r = -searchq(b, -upper, -best, depth - ONE_PLY);
-            b->sideToMove = side;
-            undoMove(b);
-            if (stopSearch.load(std::memory_order_relaxed))
+            if (searchMove(m))
                 return best;
-            if (r > best) {
-                best = r;
-                bestMove = m;
-                if (r >= upper) {
-                    if (r > ROOT_BOUND)
-                        best = r - MATE_STEP;
-                    store(b, best, alpha, beta, bestMove);
-                    return best;
-                }
-            }
         }
     }
 
