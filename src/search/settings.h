@@ -110,7 +110,8 @@ struct SearchParams {
                               // weight
     int endPlacement = 100;   // the pawn and king tables of the ending, percent of their weight
     int bishopPair = 100;     // the bishop pair, percent of its weight
-    int kingFileAttack = 0;   // rooks and queens on pawnless files at the enemy king, 1/64 pawn
+    int kingFileAttack = 0;   // rooks and queens on files without an own pawn at the enemy king,
+                              // 1/64 pawn
     int rookFiles = 0;        // rooks on files without own pawns, 1/64 pawn (twice if open)
     int quiesceChecks = 0;    // the first ply of quiescence also tries quiet checks, and
                               // quiescence answers a check with every evasion
