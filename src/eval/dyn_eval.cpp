@@ -241,8 +241,9 @@ unsigned filesOf(const Board *b, int code) {
 // Rooks and queens on files without an own pawn, at most a file from the
 // enemy king, white's less black's: an open line at the king is where a
 // middle-game attack breaks through, and the square tables, built before
-// the line opened, cannot see it.
-int heavyPiecesAtKingFiles(const Board *b) {
+// the line opened, cannot see it. Both take the sides' pawn files from
+// filesOf, found once for the two.
+int heavyPiecesAtKingFiles(const Board *b, unsigned whitePawnFiles, unsigned blackPawnFiles) {
     auto count = [b](int side, unsigned ownPawnFiles) {
         const PieceList &enemyKing = b->pieceList[-side * KING + 6];
         if (enemyKing.count == 0)
@@ -258,14 +259,13 @@ int heavyPiecesAtKingFiles(const Board *b) {
         }
         return n;
     };
-    return count(1, filesOf(b, PAWN)) - count(-1, filesOf(b, -PAWN));
+    return count(1, whitePawnFiles) - count(-1, blackPawnFiles);
 }
 
 // Rooks on files without an own pawn, twice where the file holds no pawn
 // at all, white's less black's: files open and close as pawns are taken in
 // the lines below the root, whose square tables know only its files.
-int rooksOnOpenFiles(const Board *b) {
-    const unsigned white = filesOf(b, PAWN), black = filesOf(b, -PAWN);
+int rooksOnOpenFiles(const Board *b, unsigned whitePawnFiles, unsigned blackPawnFiles) {
     auto count = [b](int side, unsigned own, unsigned enemy) {
         const PieceList &l = b->pieceList[side * ROOK + 6];
         int n = 0;
@@ -276,7 +276,7 @@ int rooksOnOpenFiles(const Board *b) {
         }
         return n;
     };
-    return count(1, white, black) - count(-1, black, white);
+    return count(1, whitePawnFiles, blackPawnFiles) - count(-1, blackPawnFiles, whitePawnFiles);
 }
 
 const PawnHashEntry &pawnEntry(const Board *b) {
@@ -341,10 +341,13 @@ long double scoreBeforeActivity(Board *b, long double *middle) {
     // weight m no longer counts, keeps their full value.
     if (evalParams.passedMiddle != 100)
         v += pawns.passedScore * (evalParams.passedMiddle - 100) / 100.0L * m;
-    if (evalParams.kingFileAttack != 0)
-        v += evalParams.kingFileAttack * heavyPiecesAtKingFiles(b) * m;
-    if (evalParams.rookFiles != 0)
-        v += evalParams.rookFiles * rooksOnOpenFiles(b);
+    if (evalParams.kingFileAttack != 0 || evalParams.rookFiles != 0) {
+        const unsigned white = filesOf(b, PAWN), black = filesOf(b, -PAWN);
+        if (evalParams.kingFileAttack != 0)
+            v += evalParams.kingFileAttack * heavyPiecesAtKingFiles(b, white, black) * m;
+        if (evalParams.rookFiles != 0)
+            v += evalParams.rookFiles * rooksOnOpenFiles(b, white, black);
+    }
     if (evalParams.space != 0 || evalParams.undeveloped != 0 || evalParams.earlyQueen != 0)
         v += spaceAndDevelopment(b, evalParams.space, evalParams.undeveloped,
                                  evalParams.earlyQueen) *
