@@ -634,6 +634,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                     if (params.lmrLate > 0 && tried >= params.lmrLate &&
                         depth >= LMR_LATE_MIN_DEPTH)
                         r += ONE_PLY;
+                    // A line that may become the principal one is where a
+                    // reduced move's mistake costs the game.
+                    if (beta - a > NULL_WINDOW)
+                        r -= params.lmrPv;
                 }
                 // A move that failed more often than it cut is reduced a
                 // ply more.

@@ -83,6 +83,7 @@ const SearchSetting SETTINGS[] = {
     {"KingFileAttack", 0, 256, 0, 0, false},
     {"QuiesceChecks", 0, 1, 0, 0, true},
     {"RookFiles", 0, 128, 0, 0, false},
+    {"LmrPv", 0, 1024, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -158,6 +159,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::kingFileAttack,
     &SearchParams::quiesceChecks,
     &SearchParams::rookFiles,
+    &SearchParams::lmrPv,
 };
 
 // Requested values, written by the console thread, read when a search

@@ -115,6 +115,7 @@ struct SearchParams {
     int rookFiles = 0;        // rooks on files without own pawns, 1/64 pawn (twice if open)
     int quiesceChecks = 0;    // the first ply of quiescence also tries quiet checks, and
                               // quiescence answers a check with every evasion
+    int lmrPv = 0;            // fixed reductions made smaller on open windows, 1/256 ply
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -139,7 +140,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 68;
+inline constexpr int SEARCH_SETTING_COUNT = 69;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -54,7 +54,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // from search to search or not, shallower nodes without a table move,
     // singular table moves a ply deeper, null moves only above beta, the
     // static cut and futility nearer the horizon than the preset's,
-    // late-move pruning reaching further from it,
+    // late-move pruning reaching further from it, smaller reductions on open
+    // windows,
     // recaptures and pawns to the seventh rank searched deeper, losing
     // captures and failing quiet moves left out near the horizon.
     struct Variant {
@@ -67,7 +68,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
                     {"Improving", "256"},       {"NullEval", "128"},
-                    {"QuiesceChecks", "1"}};
+                    {"QuiesceChecks", "1"},     {"LmrPv", "256"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -152,8 +153,8 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 
 // Going shallower without a table move, extending singular table moves,
 // keeping the null move to nodes above beta, pruning further from the
-// horizon and extending recaptures and pawn pushes change the tree, and
-// stay reproducible.
+// horizon, extending recaptures and pawn pushes and reducing less on open
+// windows change the tree, and stay reproducible.
 TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
@@ -178,7 +179,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"ProbCut", "128"},
                     {"Improving", "256"},
                     {"NullEval", "128"},
-                    {"QuiesceChecks", "1"}};
+                    {"QuiesceChecks", "1"},
+                    {"LmrPv", "256"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
