@@ -8,6 +8,9 @@
 
 #include "movegen/board_access.h"
 
+#include <cstdlib>
+#include <initializer_list>
+
 using boardaccess::lowHalf;
 using boardaccess::markRow;
 using boardaccess::scaled;
@@ -219,4 +222,45 @@ int inCheck(const Board *b, int side) {
 
 int inCheckSig(Board *b) {
     return b->sideToMove > 0 ? checkAndMark<1>(b) : checkAndMark<-1>(b);
+}
+
+// Squares as 0x88 numbers here, so that one mask finds the edge.
+bool threatensGreater(const Board *b, int square, int side) {
+    // Worth by kind: rook, bishop, queen, knight, pawn, king.
+    static constexpr int WORTH[7] = {0, 5, 3, 9, 3, 1, 0};
+    const int kind = std::abs(pieceAt(b, square));
+    const int from = square / 4;
+    auto greater = [&](int at) {
+        if (at & 0x88)
+            return false;
+        const int other = pieceAt(b, 4 * at);
+        return other * side < 0 && WORTH[std::abs(other)] > WORTH[kind];
+    };
+    auto slides = [&](std::initializer_list<int> steps) {
+        for (const int step : steps) {
+            int at = from + step;
+            while (!(at & 0x88) && pieceAt(b, 4 * at) == EMPTY)
+                at += step;
+            if (greater(at))
+                return true;
+        }
+        return false;
+    };
+    switch (kind) {
+    case PAWN:
+        return greater(from + 16 * side - 1) || greater(from + 16 * side + 1);
+    case KNIGHT:
+        for (const int step : {33, 31, 18, 14, -14, -18, -31, -33})
+            if (greater(from + step))
+                return true;
+        return false;
+    case BISHOP:
+        return slides({17, 15, -15, -17});
+    case ROOK:
+        return slides({16, 1, -1, -16});
+    case QUEEN:
+        return slides({17, 15, -15, -17, 16, 1, -1, -16});
+    default:
+        return false;
+    }
 }

@@ -12,3 +12,7 @@ int inCheck(const Board *b, int side);
 // under a fresh stamp of the other colour, every square from which a piece
 // of that colour would attack the king: the check marks its generator reads.
 int inCheckSig(Board *b);
+// Whether the piece of `side` on `square` attacks an enemy piece worth
+// more than itself: a pawn a piece, a knight or bishop a rook or queen, a
+// rook a queen (the king aside: that is a check).
+bool threatensGreater(const Board *b, int square, int side);

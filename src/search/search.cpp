@@ -645,6 +645,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                     r += ONE_PLY;
                 if (!improving)
                     r += params.improving;
+                // A move that attacks a greater piece asks for an answer
+                // that a shallower search may not find.
+                if (params.lmrThreat && threatensGreater(b, m->to, side))
+                    r = 0;
                 reduction = std::clamp(r, 0, next - ONE_PLY);
             }
             s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);

@@ -116,6 +116,7 @@ struct SearchParams {
     int quiesceChecks = 0;    // the first ply of quiescence also tries quiet checks, and
                               // quiescence answers a check with every evasion
     int lmrPv = 0;            // fixed reductions made smaller on open windows, 1/256 ply
+    int lmrThreat = 0;        // quiet moves that attack a greater piece are not reduced
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -140,7 +141,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 69;
+inline constexpr int SEARCH_SETTING_COUNT = 70;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -54,6 +54,35 @@ TEST(Attacks, SlidersStopAtTheFirstPiece) {
     EXPECT_EQ(attackb(&board, sq("c3")), 1);  // the black pawn
 }
 
+TEST(Attacks, ThreatsAgainstGreaterPiecesOnly) {
+    struct Case {
+        const char *square;
+        int code, target;
+        const char *at;
+        bool threat;
+    } cases[] = {
+        {"d4", PAWN, -KNIGHT, "e5", true}, // pawn takes forward only
+        {"d4", PAWN, -KNIGHT, "e3", false},
+        {"d5", -PAWN, BISHOP, "c4", true}, // black pawns take downward
+        {"d4", PAWN, -PAWN, "e5", false},  // equal worth
+        {"c3", KNIGHT, -ROOK, "d5", true},
+        {"c3", KNIGHT, -BISHOP, "d5", false}, // minor pieces are worth the same
+        {"h1", KNIGHT, -QUEEN, "a2", false},  // no jump across the edge
+        {"c1", BISHOP, -QUEEN, "h6", true},
+        {"a4", ROOK, -QUEEN, "h4", true},
+        {"h4", ROOK, -QUEEN, "a5", false}, // the rank ends at the h-file
+        {"a1", QUEEN, -ROOK, "a8", false}, // a queen is worth more
+    };
+    for (const Case &c : cases) {
+        place({{"b7", KING}, {"h8", -KING}, {c.square, c.code}, {c.at, c.target}}, 1);
+        EXPECT_EQ(threatensGreater(&board, sq(c.square), c.code > 0 ? 1 : -1), c.threat)
+            << c.square << " " << c.at;
+    }
+    // Behind a piece in the way the queen is out of reach.
+    place({{"b7", KING}, {"h8", -KING}, {"c1", BISHOP}, {"e3", -PAWN}, {"h6", -QUEEN}}, 1);
+    EXPECT_FALSE(threatensGreater(&board, sq("c1"), 1));
+}
+
 TEST(Attacks, AgreeWithSlowRulesOnEverySquareOfWholeTrees) {
     for (const char *fen : TREE_POSITIONS) {
         setUp(fen);

@@ -68,7 +68,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"PawnPushExt", "256"},     {"BadCaptureDepth", "3"},
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
                     {"Improving", "256"},       {"NullEval", "128"},
-                    {"QuiesceChecks", "1"},     {"LmrPv", "256"}};
+                    {"QuiesceChecks", "1"},     {"LmrPv", "256"},
+                    {"LmrThreat", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -153,8 +154,8 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 
 // Going shallower without a table move, extending singular table moves,
 // keeping the null move to nodes above beta, pruning further from the
-// horizon, extending recaptures and pawn pushes and reducing less on open
-// windows change the tree, and stay reproducible.
+// horizon, extending recaptures and pawn pushes, reducing less on open
+// windows and not reducing threats change the tree, and stay reproducible.
 TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
@@ -180,7 +181,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"Improving", "256"},
                     {"NullEval", "128"},
                     {"QuiesceChecks", "1"},
-                    {"LmrPv", "256"}};
+                    {"LmrPv", "256"},
+                    {"LmrThreat", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
