@@ -649,6 +649,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
                 // that a shallower search may not find.
                 if (params.lmrThreat && threatensGreater(b, m->to, side))
                     r = 0;
+                // So does a piece that leaves a square where a pawn takes it.
+                if (params.lmrEscape && std::abs(m->piece) != PAWN && std::abs(m->piece) != KING &&
+                    pawnAttacks(b, m->from, -side))
+                    r = 0;
                 reduction = std::clamp(r, 0, next - ONE_PLY);
             }
             s = -search(b, maxNullMove, verify, -childBeta, -a, next - reduction);

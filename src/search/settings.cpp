@@ -85,6 +85,7 @@ const SearchSetting SETTINGS[] = {
     {"RookFiles", 0, 128, 0, 0, false},
     {"LmrPv", 0, 1024, 0, 0, false},
     {"LmrThreat", 0, 1, 0, 0, true},
+    {"LmrEscape", 0, 1, 0, 0, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -162,6 +163,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::rookFiles,
     &SearchParams::lmrPv,
     &SearchParams::lmrThreat,
+    &SearchParams::lmrEscape,
 };
 
 // Requested values, written by the console thread, read when a search

@@ -117,6 +117,7 @@ struct SearchParams {
                               // quiescence answers a check with every evasion
     int lmrPv = 0;            // fixed reductions made smaller on open windows, 1/256 ply
     int lmrThreat = 0;        // quiet moves that attack a greater piece are not reduced
+    int lmrEscape = 0;        // quiet moves of a piece away from a pawn's attack are not reduced
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -141,7 +142,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 70;
+inline constexpr int SEARCH_SETTING_COUNT = 71;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

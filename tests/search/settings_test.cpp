@@ -69,7 +69,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
                     {"Improving", "256"},       {"NullEval", "128"},
                     {"QuiesceChecks", "1"},     {"LmrPv", "256"},
-                    {"LmrThreat", "1"}};
+                    {"LmrThreat", "1"},         {"LmrEscape", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -155,7 +155,8 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 // Going shallower without a table move, extending singular table moves,
 // keeping the null move to nodes above beta, pruning further from the
 // horizon, extending recaptures and pawn pushes, reducing less on open
-// windows and not reducing threats change the tree, and stay reproducible.
+// windows and not reducing threats and escapes change the tree, and stay
+// reproducible.
 TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
@@ -182,7 +183,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"NullEval", "128"},
                     {"QuiesceChecks", "1"},
                     {"LmrPv", "256"},
-                    {"LmrThreat", "1"}};
+                    {"LmrThreat", "1"},
+                    {"LmrEscape", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
