@@ -192,6 +192,7 @@ void searchm(int maxDepth) {
     // 3. The side that has just moved must not be in check.
     const int side = b->sideToMove;
     if (inCheck(b, -side)) return;
+    setDrawContempt(side, static_cast<float>(params.contempt) / 64);
 
     // 4.
     if (playFromBook()) return;

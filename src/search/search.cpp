@@ -23,6 +23,23 @@
 std::atomic<bool> stopSearch{false};
 float drawValue = 0.0f;
 
+namespace {
+int contemptSide = 1;
+float contemptPawns = 0.0f;
+
+// The draw's value for the side to move at this node.
+inline float repetitionDraw(const Board *b) {
+    if (contemptPawns == 0.0f)
+        return drawValue;
+    return b->sideToMove == contemptSide ? drawValue - contemptPawns : drawValue + contemptPawns;
+}
+} // namespace
+
+void setDrawContempt(int rootSide, float contempt) {
+    contemptSide = rootSide;
+    contemptPawns = contempt;
+}
+
 std::int32_t maxNullMove = 768;
 std::int32_t extCheck = 256;
 std::int32_t extLevel = 1280;
@@ -230,10 +247,12 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const std::uint64_t key = b->mainKey;
     std::uint32_t repSlot = repIndex(b);
     while (b->repTable[repSlot] != 0) {
-        if (b->repTable[repSlot] == key) return drawValue;
+        if (b->repTable[repSlot] == key)
+            return repetitionDraw(b);
         repSlot = (repSlot + 1) & REP_TABLE_MASK;
     }
-    if (b->halfmoveClock >= 100) return drawValue;
+    if (b->halfmoveClock >= 100)
+        return repetitionDraw(b);
 
     // 3. Transposition table: deep enough entries end the node or narrow
     // what it needs; bounds inside the window forbid the null move, whose

@@ -19,6 +19,12 @@ extern std::atomic<bool> stopSearch;
 // stalemate; also what an aborted node returns (and nobody uses).
 extern float drawValue;
 
+// A draw by repetition or by the fifty-move rule as the search sees it:
+// worth `contempt` pawns less than even to the side that started the
+// search (more to the other), so that a positive value avoids draws and a
+// negative one seeks them. Set at each search's start.
+void setDrawContempt(int rootSide, float contempt);
+
 // Tuning values.
 extern std::int32_t maxNullMove; // null-move reduction, 1/256 ply
 extern std::int32_t extCheck;    // check extension, 1/256 ply

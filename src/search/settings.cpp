@@ -86,6 +86,7 @@ const SearchSetting SETTINGS[] = {
     {"LmrPv", 0, 1024, 0, 0, false},
     {"LmrThreat", 0, 1, 0, 0, true},
     {"LmrEscape", 0, 1, 0, 0, true},
+    {"Contempt", -256, 256, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -164,6 +165,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lmrPv,
     &SearchParams::lmrThreat,
     &SearchParams::lmrEscape,
+    &SearchParams::contempt,
 };
 
 // Requested values, written by the console thread, read when a search

@@ -118,6 +118,8 @@ struct SearchParams {
     int lmrPv = 0;            // fixed reductions made smaller on open windows, 1/256 ply
     int lmrThreat = 0;        // quiet moves that attack a greater piece are not reduced
     int lmrEscape = 0;        // quiet moves of a piece away from a pawn's attack are not reduced
+    int contempt = 0;         // a draw by repetition or fifty moves counts this much against the
+                              // side that searches, 1/64 pawn; negative seeks draws
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -142,7 +144,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 71;
+inline constexpr int SEARCH_SETTING_COUNT = 72;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -72,6 +72,31 @@ TEST_F(MainSearch, RepetitionAndFiftyMovesAreDrawsBeforeTheTableProbe) {
     }
 }
 
+TEST_F(MainSearch, ContemptCountsADrawAgainstTheSideThatSearches) {
+    struct Case {
+        int rootSide;
+        float contempt;
+        bool repeated;
+        float score; // for white, to move at the node
+    } cases[] = {{1, 0.25f, true, -0.25f},
+                 {-1, 0.25f, true, 0.25f},
+                 {1, -0.5f, true, 0.5f},
+                 {1, 0.25f, false, -0.25f},
+                 {1, 0.0f, true, 0.0f}};
+    for (const Case &c : cases) {
+        load("4k3/8/8/3q4/8/8/3R4/4K3 w - -");
+        board.halfmoveClock = c.repeated ? 0 : 100;
+        prepareNode();
+        if (c.repeated)
+            insertRep(&board);
+        setDrawContempt(c.rootSide, c.contempt);
+        EXPECT_EQ(searchNode(512), c.score) << c.rootSide << " " << c.contempt;
+        if (c.repeated)
+            deleteRep(&board);
+    }
+    setDrawContempt(1, 0.0f);
+}
+
 // A node whose null move is off searches the same tree whatever reduction
 // its caller hands it; a node that may pass does not.
 class NullMove : public SearchTest {
