@@ -45,7 +45,7 @@ const SearchSetting SETTINGS[] = {
     {"QuietPrune", 0, 1, 0, 0, true},
     {"QuiesceEvasions", 0, 1, 0, 0, true},
     {"TableDepth", 0, 64, 0, 0, false},
-    {"Mobility", 0, 400, 0, 0, false},
+    {"Mobility", 0, 400, 0, 100, false},
     {"RookSeventh", 0, 64, 0, 0, false},
     {"KingZone", 0, 400, 0, 0, false},
     {"AttackScale", 0, 400, 100, 50, false},
