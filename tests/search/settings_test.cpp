@@ -55,9 +55,10 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // singular table moves a ply deeper, null moves only above beta, the
     // static cut and futility nearer the horizon than the preset's,
     // late-move pruning reaching further from it, smaller reductions on open
-    // windows,
-    // recaptures and pawns to the seventh rank searched deeper, losing
-    // captures and failing quiet moves left out near the horizon.
+    // windows, no reduction of quiet moves that attack a greater piece or
+    // take a piece away from a pawn's attack, recaptures and pawns to the
+    // seventh rank searched deeper, losing captures and failing quiet moves
+    // left out near the horizon.
     struct Variant {
         const char *name, *value;
     } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
