@@ -9,6 +9,7 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/correction.h"
 #include "search/move_order.h"
 #include "search/search.h"
 #include "search/settings.h"
@@ -82,7 +83,9 @@ float searchq(Board *b, float alpha, float beta, int depth) {
     // 1. Stand pat: the side to move may always decline to capture.
     const int side = b->sideToMove;
     const float dyn = dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta);
-    const float standPat = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
+    const float correction =
+        searchParams.correction ? staticCorrection(b, side, searchParams.correction) : 0.0f;
+    const float standPat = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE + correction;
 
     // 2.
     if (standPat >= beta) return standPat;
@@ -184,7 +187,7 @@ float searchq(Board *b, float alpha, float beta, int depth) {
         }
         // Futility: a capture that cannot lift the score to the best so far
         // even with the margin to spare is not worth making.
-        if (side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin <= best)
+        if (side * (dyn + m->score) - SCORE_TOMOVE + correction + futilityMargin <= best)
             continue;
         if (searchMove(m))
             return best;

@@ -12,6 +12,7 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/correction.h"
 #include "search/move_order.h"
 #include "search/options.h"
 #include "search/search.h"
@@ -188,6 +189,8 @@ void searchm(int maxDepth) {
     activateSettings();
     clearOrderTables();
     const SearchParams &params = searchParams;
+    if (params.correction)
+        clearStaticCorrections();
 
     // 3. The side that has just moved must not be in check.
     const int side = b->sideToMove;

@@ -16,6 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
 #include "search/clock_check.h"
+#include "search/correction.h"
 #include "search/move_order.h"
 #include "search/settings.h"
 #include "search/sort.h"
@@ -320,6 +321,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         standPat = side * (dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta) +
                            b->undoTop->move.score) +
                    SCORE_TOMOVE;
+    if (params.correction && (shortcuts || nullNeedsStatic))
+        standPat += staticCorrection(b, side, params.correction);
     const int linePly = static_cast<int>(b->undoTop - b->rootEntry);
     const bool tracksStatic = params.improving > 0 && linePly >= 0 && linePly < STATIC_PLIES;
     if (tracksStatic)
@@ -549,6 +552,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
 
     // 13.
     const float dyn = dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta);
+    const float correction =
+        params.correction ? staticCorrection(b, side, params.correction) : 0.0f;
     const float futilityMargin = static_cast<float>(params.futilityMargin) / 64.0f;
     float best = -MATE_SCORE;
     float a = alpha;
@@ -558,7 +563,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // less likely to find a move that beats alpha late in the list.
     bool improving = true;
     if (tracksStatic) {
-        const float staticHere = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
+        const float staticHere = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE + correction;
         if (!inCheckHere && linePly >= 2 && staticAtPly[linePly - 2] != UNKNOWN_STATIC)
             improving = staticHere > staticAtPly[linePly - 2];
         staticAtPly[linePly] = inCheckHere ? UNKNOWN_STATIC : staticHere;
@@ -625,7 +630,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         float s;
         if (next > 0 && b->undoTop < b->plyLimit) {
             if (deepFutility && quiet && !noMove) {
-                const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + deepFutilityMargin;
+                const float estimate =
+                    side * (dyn + m->score) - SCORE_TOMOVE + correction + deepFutilityMargin;
                 if (estimate <= a) {
                     best = std::max(best, estimate);
                     continue;
@@ -686,7 +692,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             // (or, where asked, alpha) even by the futility margin is not
             // looked at; its estimate still bounds the node's score.
             noMove = false;
-            const float estimate = side * (dyn + m->score) - SCORE_TOMOVE + futilityMargin;
+            const float estimate =
+                side * (dyn + m->score) - SCORE_TOMOVE + correction + futilityMargin;
             if (estimate <= best) continue;
             if (params.futilityAlpha && estimate <= a) {
                 best = estimate;
@@ -737,6 +744,20 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         storeAlpha = -MATE_SCORE;
         storeBeta = MATE_SCORE;
         terminal = 1;
+    }
+
+    // What the moves achieved against what the static score promised, where
+    // the best move kept the material as it was and the result says more
+    // than the bound it is.
+    if (params.correction && !noMove && !inCheckHere && !stopped() && isQuiet(*bestMove) &&
+        std::fabs(best) < MATE_BOUND) {
+        const float staticScore = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
+        const float corrected = staticScore + correction;
+        const bool informative = best >= beta    ? best > corrected
+                                 : best <= alpha ? best < corrected
+                                                 : true;
+        if (informative)
+            noteSearchResult(b, side, staticScore, best, depth / ONE_PLY);
     }
 
     // 16. A mate one move further away.

@@ -87,6 +87,7 @@ const SearchSetting SETTINGS[] = {
     {"LmrThreat", 0, 1, 0, 0, true},
     {"LmrEscape", 0, 1, 0, 0, true},
     {"Contempt", -256, 256, 0, 0, false},
+    {"Correction", 0, 400, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -166,6 +167,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lmrThreat,
     &SearchParams::lmrEscape,
     &SearchParams::contempt,
+    &SearchParams::correction,
 };
 
 // Requested values, written by the console thread, read when a search

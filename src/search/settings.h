@@ -120,6 +120,7 @@ struct SearchParams {
     int lmrEscape = 0;        // quiet moves of a piece away from a pawn's attack are not reduced
     int contempt = 0;         // a draw by repetition or fifty moves counts this much against the
                               // side that searches, 1/64 pawn; negative seeks draws
+    int correction = 0;       // percent of the static-score corrections learned by pawns
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -144,7 +145,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 72;
+inline constexpr int SEARCH_SETTING_COUNT = 73;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -56,7 +56,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // static cut and futility nearer the horizon than the preset's,
     // late-move pruning reaching further from it, smaller reductions on open
     // windows, no reduction of quiet moves that attack a greater piece or
-    // take a piece away from a pawn's attack, recaptures and pawns to the
+    // take a piece away from a pawn's attack, static scores corrected by what
+    // the search found for the same pawns, recaptures and pawns to the
     // seventh rank searched deeper, losing captures and failing quiet moves
     // left out near the horizon.
     struct Variant {
@@ -70,7 +71,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"HistoryPruneDepth", "2"}, {"ProbCut", "128"},
                     {"Improving", "256"},       {"NullEval", "128"},
                     {"QuiesceChecks", "1"},     {"LmrPv", "256"},
-                    {"LmrThreat", "1"},         {"LmrEscape", "1"}};
+                    {"LmrThreat", "1"},         {"LmrEscape", "1"},
+                    {"Correction", "100"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -185,7 +187,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"QuiesceChecks", "1"},
                     {"LmrPv", "256"},
                     {"LmrThreat", "1"},
-                    {"LmrEscape", "1"}};
+                    {"LmrEscape", "1"},
+                    {"Correction", "100"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
