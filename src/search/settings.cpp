@@ -28,7 +28,7 @@ const SearchSetting SETTINGS[] = {
     {"FutilityAlpha", 0, 1, 0, 1, true},
     {"NullVerify", 0, 1, 1, 0, true},
     {"KeepIidMove", 0, 1, 0, 1, true},
-    {"CheckTest", 0, 1, 1, 1, true},
+    {"CheckTest", 0, 1, 1, 0, true},
     {"QuiesceStore", 0, 1, 1, 1, true},
     {"StaticNull", 0, 1024, 0, 64, false},
     {"QuiesceSee", 0, 1, 0, 1, true},
