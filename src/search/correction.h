@@ -1,9 +1,9 @@
 #pragma once
 // Corrections of the static score learned during a search. Where a node's
 // moves achieve more (or less) than its static score promised, positions
-// with the same pawns and the same side to move are likely misjudged the
-// same way: their static scores move towards what the search found, for
-// the prunings and the stand-pat that trust them.
+// with the same pawns and kings (the pawn cache's key) and the same side to
+// move are likely misjudged the same way: their static scores move towards
+// what the search found, for the prunings and the stand-pat that trust them.
 
 #include <cstdint>
 
