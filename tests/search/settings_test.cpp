@@ -59,7 +59,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // take a piece away from a pawn's attack, static scores corrected by what
     // the search found for the same pawns, recaptures and pawns to the
     // seventh rank searched deeper, losing captures and failing quiet moves
-    // left out near the horizon.
+    // left out near the horizon, checks extended only after a test search.
     struct Variant {
         const char *name, *value;
     } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
@@ -72,7 +72,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"Improving", "256"},       {"NullEval", "128"},
                     {"QuiesceChecks", "1"},     {"LmrPv", "256"},
                     {"LmrThreat", "1"},         {"LmrEscape", "1"},
-                    {"Correction", "100"}};
+                    {"Correction", "100"},      {"CheckTest", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -188,7 +188,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"LmrPv", "256"},
                     {"LmrThreat", "1"},
                     {"LmrEscape", "1"},
-                    {"Correction", "100"}};
+                    {"Correction", "100"},
+                    {"CheckTest", "1"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
