@@ -1,9 +1,10 @@
 #pragma once
 // Corrections of the static score learned during a search. Where a node's
 // moves achieve more (or less) than its static score promised, positions
-// with the same pawns and kings (the pawn cache's key) and the same side to
-// move are likely misjudged the same way: their static scores move towards
-// what the search found, for the prunings and the stand-pat that trust them.
+// with the same pawns (the pawn key, which also holds the rooks in the
+// corners) and the same side to move are likely misjudged the same way:
+// their static scores move towards what the search found, for the prunings
+// and the stand-pat that trust them.
 
 #include <cstdint>
 
