@@ -552,6 +552,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
 
     // 13.
     const float dyn = dynEvalInWindow(b, b->undoTop->move.score, SCORE_TOMOVE, alpha, beta);
+    const float staticScore = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
     const float correction =
         params.correction ? staticCorrection(b, side, params.correction) : 0.0f;
     const float futilityMargin = static_cast<float>(params.futilityMargin) / 64.0f;
@@ -563,7 +564,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // less likely to find a move that beats alpha late in the list.
     bool improving = true;
     if (tracksStatic) {
-        const float staticHere = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE + correction;
+        const float staticHere = staticScore + correction;
         if (!inCheckHere && linePly >= 2 && staticAtPly[linePly - 2] != UNKNOWN_STATIC)
             improving = staticHere > staticAtPly[linePly - 2];
         staticAtPly[linePly] = inCheckHere ? UNKNOWN_STATIC : staticHere;
@@ -751,7 +752,6 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     // than the bound it is.
     if (params.correction && !noMove && !inCheckHere && !stopped() && isQuiet(*bestMove) &&
         std::fabs(best) < MATE_BOUND) {
-        const float staticScore = side * (dyn + b->undoTop->move.score) + SCORE_TOMOVE;
         const float corrected = staticScore + correction;
         const bool informative = best >= beta    ? best > corrected
                                  : best <= alpha ? best < corrected
