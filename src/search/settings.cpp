@@ -309,11 +309,21 @@ std::string currentSearchPreset() {
     return PRESET_TUNED;
 }
 
+std::string searchPresetLabel() {
+    bool specified = true;
+    bool tuned = true;
+    for (int i = 0; i < SETTING_COUNT; i++) {
+        specified = specified && searchSettingValue(i) == SETTINGS[i].standard;
+        tuned = tuned && searchSettingValue(i) == SETTINGS[i].tuned;
+    }
+    return tuned ? PRESET_TUNED : specified ? PRESET_SPECIFIED : "custom";
+}
+
 bool searchCommand(std::string_view arguments, std::string *reply) {
     reply->clear();
     const std::string_view first = nextWord(&arguments);
     if (first.empty()) {
-        *reply = "search preset " + currentSearchPreset() + "\n";
+        *reply = "search preset " + searchPresetLabel() + "\n";
         for (int i = 0; i < SETTING_COUNT; i++)
             *reply += std::string(SETTINGS[i].name) + " " + std::to_string(searchSettingValue(i)) +
                       " (" + rangeText(SETTINGS[i]) + ")\n";

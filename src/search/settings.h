@@ -164,8 +164,12 @@ inline constexpr const char *PRESET_TUNED = "tuned";
 // Applies "specified" or "tuned" to every setting; anything else is
 // refused with one line in *message, and nothing changes.
 bool applySearchPreset(std::string_view name, std::string *message);
-// "tuned" when every setting has its tuned value, else "specified".
+// "tuned" when every setting has its tuned value, else "specified": the
+// preset option has just those two values.
 std::string currentSearchPreset();
+// What the settings listing calls them: "tuned" or "specified" when every
+// setting has that preset's value, else "custom".
+std::string searchPresetLabel();
 
 // A "search ..." line of the console or the configuration file: a preset
 // name, or a setting's name and value; no words lists the settings. The

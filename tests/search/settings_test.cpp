@@ -276,12 +276,15 @@ TEST_F(SearchSettings, TheCommandSetsPresetsAndSingleSettings) {
     EXPECT_TRUE(searchCommand("tuned", &reply));
     EXPECT_EQ(reply, "");
     EXPECT_EQ(currentSearchPreset(), PRESET_TUNED);
+    EXPECT_TRUE(searchCommand("", &reply));
+    EXPECT_EQ(reply.rfind("search preset tuned\n", 0), 0u);
     EXPECT_TRUE(searchCommand("lmrreduction 512", &reply));
     EXPECT_EQ(searchSettingValue(findSearchSetting("LmrReduction")), 512);
     EXPECT_EQ(currentSearchPreset(), PRESET_SPECIFIED);
     EXPECT_FALSE(searchCommand("TimeUse 1000", &reply));
     EXPECT_EQ(reply, "TimeUse: 1000 is not a whole number from 25 to 400\n");
     EXPECT_TRUE(searchCommand("", &reply));
+    EXPECT_EQ(reply.rfind("search preset custom\n", 0), 0u);
     EXPECT_NE(reply.find("LmrReduction 512 (a whole number from 0 to 1024)\n"), std::string::npos);
     // A search only sees the settings of its start.
     activateSettings();
