@@ -302,13 +302,6 @@ bool applySearchPreset(std::string_view name, std::string *message) {
     return true;
 }
 
-std::string currentSearchPreset() {
-    for (int i = 0; i < SETTING_COUNT; i++)
-        if (searchSettingValue(i) != SETTINGS[i].tuned)
-            return PRESET_SPECIFIED;
-    return PRESET_TUNED;
-}
-
 std::string searchPresetLabel() {
     bool specified = true;
     bool tuned = true;
@@ -317,6 +310,10 @@ std::string searchPresetLabel() {
         tuned = tuned && searchSettingValue(i) == SETTINGS[i].tuned;
     }
     return tuned ? PRESET_TUNED : specified ? PRESET_SPECIFIED : "custom";
+}
+
+std::string currentSearchPreset() {
+    return searchPresetLabel() == PRESET_TUNED ? PRESET_TUNED : PRESET_SPECIFIED;
 }
 
 bool searchCommand(std::string_view arguments, std::string *reply) {
