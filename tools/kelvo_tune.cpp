@@ -1,7 +1,8 @@
 // Fits the weights of the evaluation terms to the results of games.
 //
 //   kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...
-//   kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [[--hold] NAME=VALUE ...]
+//   kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP] [--fitted]
+//                  [[--hold] NAME=VALUE ...]
 //
 // extract replays the games and writes one quiet position a line, with
 // the game's result from white's view (1, 0.5 or 0): positions with the
@@ -22,7 +23,9 @@
 // results best unless --kp gives it, and positions without a score are
 // left out. K is fitted to the target with the starting weights first
 // (NAME=VALUE sets one of them, --hold NAME=VALUE sets one that the fit
-// leaves as it is), then held. Every
+// leaves as it is), then held. The starting weights are the standard ones,
+// or with --fitted the fitted set that the EvalWeights setting plays, so
+// that a refit starts where the tuned search stands. Every
 // weight is moved a step up and down, the trials run in JOBS processes at
 // once; the moves that lower the error are kept, and the steps are halved
 // when none does. The weights are printed as they improve.
@@ -414,6 +417,11 @@ int fit(int argc, char **argv) {
     // Held values stay as given, such as the terms a search preset plays
     // with, so that the weights are fitted to the evaluation that plays.
     std::set<const Knob *> heldKnobs;
+    // The starting set first, so that the weights named beside it count
+    // wherever they stand on the line.
+    for (int a = 3; a < argc; a++)
+        if (std::strcmp(argv[a], "--fitted") == 0)
+            params.weights = FITTED_EVAL_WEIGHTS;
     for (int a = 3; a < argc; a++) {
         const std::string word = argv[a];
         if (word == "-j" && a + 1 < argc) {
@@ -436,6 +444,8 @@ int fit(int argc, char **argv) {
             }
             continue;
         }
+        if (word == "--fitted")
+            continue;
         const bool hold = word == "--hold" && a + 1 < argc;
         const std::string setting = hold ? argv[++a] : word;
         const std::size_t eq = setting.find('=');
@@ -609,6 +619,6 @@ int main(int argc, char **argv) {
         return fit(argc, argv);
     std::fprintf(stderr, "usage: kelvo-tune extract [--scores-of NAME] OUT GAMES.pgn ...\n"
                          "       kelvo-tune fit POSITIONS [-j JOBS] [--lambda L] [--kp KP]\n"
-                         "                          [[--hold] NAME=VALUE ...]\n");
+                         "                          [--fitted] [[--hold] NAME=VALUE ...]\n");
     return 2;
 }
