@@ -179,6 +179,9 @@ void searchm(int maxDepth) {
     returnMove = Move{};
     b->rootEntry = b->undoTop;
     rootMoveCount = 0;
+    // Cleared before the new start time is stored, so that a status request
+    // never names a move of the previous search.
+    currentRootMove.store(0, std::memory_order_relaxed);
     stats.quiesceMoves = 0;
     stats.searchMoves = 0;
     stats.quiesceGenerated = 0;

@@ -103,16 +103,25 @@ void printAnalysisStatus() {
     // Until the search has recorded its start, the figures are those of the
     // request: no time, no nodes.
     const std::uint64_t now = searchTime();
-    const std::uint64_t since = std::max<std::uint64_t>(stats.searchStart, searchRequestTime());
+    const std::uint64_t start = stats.searchStart;
+    const std::uint64_t since = std::max<std::uint64_t>(start, searchRequestTime());
     const std::uint64_t elapsed = running && since <= now ? now - since : 0;
+    const bool started = start >= searchRequestTime();
+    const Move current = unpackRootMove(currentRootMove.load(std::memory_order_relaxed));
+    const auto centis = static_cast<unsigned long long>(elapsed / MICROS_PER_CENTISECOND);
+    if (!started || isEmptyMove(current)) {
+        // No root move searched yet: the depth and move counts would be the
+        // previous search's, and there is no move to name.
+        const auto nodes =
+            started ? static_cast<unsigned long long>(stats.searchMoves + stats.quiesceMoves) : 0;
+        output("stat01: %llu %llu 0 0 0\n", centis, nodes);
+        return;
+    }
     const std::uint64_t nodes = stats.searchMoves + stats.quiesceMoves;
     const int total = std::max<int>(stats.rootMoves, stats.rootMoveIndex + 1);
     const int left = std::max(0, total - stats.rootMoveIndex - 1);
-    const Move current = unpackRootMove(currentRootMove.load(std::memory_order_relaxed));
-    output("stat01: %llu %llu %d %d %d %s\n",
-           static_cast<unsigned long long>(elapsed / MICROS_PER_CENTISECOND),
-           static_cast<unsigned long long>(nodes), stats.iterationDepth / ONE_PLY, left, total,
-           coordinateMoveText(current).c_str());
+    output("stat01: %llu %llu %d %d %d %s\n", centis, static_cast<unsigned long long>(nodes),
+           stats.iterationDepth / ONE_PLY, left, total, coordinateMoveText(current).c_str());
 }
 
 void printHint() {

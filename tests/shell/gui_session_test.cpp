@@ -234,7 +234,15 @@ TEST(GuiSession, AnalysisFollowsTheGuisBoard) {
 
     // A new position and a new game are analysed at once, with no move:
     // lines of the rook ending, then of the start position, follow.
-    engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n");
+    // A status asked at once names no move of the search before: either no
+    // move yet, or one of the rook ending's.
+    engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n.\n");
+    ASSERT_TRUE(engine.readUntil("stat01: ", 5s));
+    fields = engine.readUntil("\n", 5s);
+    ASSERT_TRUE(fields);
+    EXPECT_TRUE(std::regex_match(
+        *fields, std::regex("\\d+ \\d+ 0 0 0\n|\\d+ \\d+ \\d+ \\d+ \\d+ [ae]1[a-h][1-8]\n")))
+        << *fields;
     EXPECT_TRUE(lineArrives(engine, "^ *\\d+ +-?\\d+ +\\d+ +\\d+ 1\\. [RK]"));
     engine.send("new\n");
     EXPECT_TRUE(lineArrives(engine, "^ *\\d+ +-?\\d+ +\\d+ +\\d+ 1\\. (N|[a-h][34])"));
