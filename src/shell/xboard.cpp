@@ -109,19 +109,18 @@ void printAnalysisStatus() {
     const bool started = start >= searchRequestTime();
     const Move current = unpackRootMove(currentRootMove.load(std::memory_order_relaxed));
     const auto centis = static_cast<unsigned long long>(elapsed / MICROS_PER_CENTISECOND);
+    const auto nodes =
+        started ? static_cast<unsigned long long>(stats.searchMoves + stats.quiesceMoves) : 0;
     if (!started || isEmptyMove(current)) {
         // No root move searched yet: the depth and move counts would be the
         // previous search's, and there is no move to name.
-        const auto nodes =
-            started ? static_cast<unsigned long long>(stats.searchMoves + stats.quiesceMoves) : 0;
         output("stat01: %llu %llu 0 0 0\n", centis, nodes);
         return;
     }
-    const std::uint64_t nodes = stats.searchMoves + stats.quiesceMoves;
     const int total = std::max<int>(stats.rootMoves, stats.rootMoveIndex + 1);
     const int left = std::max(0, total - stats.rootMoveIndex - 1);
-    output("stat01: %llu %llu %d %d %d %s\n", centis, static_cast<unsigned long long>(nodes),
-           stats.iterationDepth / ONE_PLY, left, total, coordinateMoveText(current).c_str());
+    output("stat01: %llu %llu %d %d %d %s\n", centis, nodes, stats.iterationDepth / ONE_PLY, left,
+           total, coordinateMoveText(current).c_str());
 }
 
 void printHint() {
