@@ -50,17 +50,18 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
         {"r6k/6pp/7N/8/8/1Q6/6PP/6K1 w - -", "b3g8", MATE_SCORE - 1, 64},
     };
     // Also with each setting that changes which lines are searched how deep:
-    // square tables of the root only (as the preset played before) or built at
-    // every node with a ply left, results kept from search to search or not,
-    // shallower nodes without a table move, singular table moves a ply deeper,
-    // null moves only above beta, the static cut and futility nearer the horizon
-    // than the preset's, late-move pruning reaching further from it, no shallow
-    // capture searches and full reductions on open windows (as the preset played
-    // before), no reduction of quiet moves that attack a greater piece or take a
-    // piece away from a pawn's attack, static scores corrected by what the search
-    // found for the same pawns, recaptures and pawns to the seventh rank searched
-    // deeper, losing captures and failing quiet moves left out near the horizon,
-    // checks extended only after a test search.
+    // square tables of the root only (as the preset played before) or built
+    // at every node with a ply left, results kept from search to search or
+    // not, shallower nodes without a table move, singular table moves a ply
+    // deeper, null moves only above beta, the static cut and futility nearer
+    // the horizon than the preset's, late-move pruning reaching further from
+    // it, no shallow capture searches and full reductions on open windows (as
+    // the preset played before), no reduction of quiet moves that attack a
+    // greater piece or take a piece away from a pawn's attack, static scores
+    // corrected by what the search found for the same pawns, recaptures and
+    // pawns to the seventh rank searched deeper, losing captures and failing
+    // quiet moves left out near the horizon, checks extended only after a
+    // test search.
     struct Variant {
         const char *name, *value;
     } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
