@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "eval/eval_params.h"
 #include "eval/eval_tables.h"
@@ -101,6 +102,54 @@ void baseValues(Board *b, float m, float e) {
                 static_cast<float>(-base[PAWN] - PLACEMENT_SCALE * (mw * pawnMiddle(7 - r, f) +
                                                                     ew * pawnEnd(7 - r, f)));
         }
+}
+
+// The base values of a phase depend on the weights alone, and a search
+// meets few phases, so the search copies them from tables it builds once
+// per phase instead of building them again at every node. Only the search
+// thread (or the console thread while the search thread is idle) uses it.
+struct BaseValueCache {
+    EvalWeights weights;
+    int middlePawnValue = -1;
+    int queenPlacement = -1;
+    int kingPlacement = -1;
+    bool built[256] = {};
+    float values[256][12][64]; // by phase, piece code (-6 .. 6 without 0), square
+};
+
+BaseValueCache baseValueCache;
+
+int cacheSlot(int code) { return code < 0 ? code + 6 : code + 5; }
+
+void cachedBaseValues(Board *b, int phase) {
+    BaseValueCache &c = baseValueCache;
+    if (!(c.weights == evalParams.weights) || c.middlePawnValue != evalParams.middlePawnValue ||
+        c.queenPlacement != evalParams.queenPlacement ||
+        c.kingPlacement != evalParams.kingPlacement) {
+        c.weights = evalParams.weights;
+        c.middlePawnValue = evalParams.middlePawnValue;
+        c.queenPlacement = evalParams.queenPlacement;
+        c.kingPlacement = evalParams.kingPlacement;
+        std::fill(std::begin(c.built), std::end(c.built), false);
+    }
+    float(*const values)[64] = c.values[phase];
+    if (!c.built[phase]) {
+        baseValues(b, mwght[phase], ewght[phase]);
+        for (int code = -KING; code <= KING; ++code) {
+            if (code == 0)
+                continue;
+            for (int r = 0; r < 8; ++r)
+                std::copy_n(&value(b, code, r, 0), 8, &values[cacheSlot(code)][8 * r]);
+        }
+        c.built[phase] = true;
+        return;
+    }
+    for (int code = -KING; code <= KING; ++code) {
+        if (code == 0)
+            continue;
+        for (int r = 0; r < 8; ++r)
+            std::copy_n(&values[cacheSlot(code)][8 * r], 8, &value(b, code, r, 0));
+    }
 }
 
 // Manhattan distance to the nearer corner of the colour of (rank, file)
@@ -358,14 +407,27 @@ void tradeIncentive(Board *b, int whiteUnits, int blackUnits) {
     }
 }
 
+// v rounded to the nearest 1/64, ties to even, bit for bit as rounding 64 v
+// in double would give, but in float arithmetic alone, without a call or a
+// conversion. 64 v is exact. Below 2^23, adding 2^23 and taking it away
+// again rounds a magnitude to a whole number, as the floats from 2^23 on
+// are whole numbers; from there on 64 v is whole already, so v is left as
+// it is (as are infinities and NaN).
+float quantised(float v) {
+    constexpr float WHOLE = 8388608.0f; // 2^23
+    const float x = 64.0f * v;
+    const float magnitude = std::fabs(x);
+    return magnitude < WHOLE ? std::copysign((magnitude + WHOLE) - WHOLE, x) / 64.0f : v;
+}
+
 void quantise(Board *b) {
     for (int c = -6; c <= 6; ++c) {
         if (c == 0) continue;
-        for (int r = 0; r < 8; ++r)
-            for (int f = 0; f < 8; ++f) {
-                float &v = value(b, c, r, f);
-                v = static_cast<float>(std::rint(64.0 * static_cast<double>(v)) / 64.0);
-            }
+        for (int r = 0; r < 8; ++r) {
+            float *row = &value(b, c, r, 0);
+            for (int f = 0; f < 8; ++f)
+                row[f] = quantised(row[f]);
+        }
     }
 }
 
@@ -399,7 +461,7 @@ namespace {
 
 // The tables and the running score of the position, or false with drawn
 // material, where nothing is prepared.
-bool buildTables(Board *b) {
+bool buildTables(Board *b, bool inSearch) {
     int whiteUnits = 0, blackUnits = 0;
     bool present[7] = {};
     for (int t = ROOK; t <= KING; ++t) {
@@ -418,7 +480,10 @@ bool buildTables(Board *b) {
     const EvalWeights &w = evalParams.weights;
     const float A = pawns(w.development) * m;
     const float rays = pawns(w.kingRay) * m, storm = pawns(w.storm) * m;
-    baseValues(b, m, e);
+    if (inSearch)
+        cachedBaseValues(b, phase);
+    else
+        baseValues(b, m, e);
 
     if (!present[PAWN]) {
         const bool kingBishopKnight = total == 6 && std::abs(whiteUnits - blackUnits) == 6 &&
@@ -441,7 +506,7 @@ bool buildTables(Board *b) {
 } // namespace
 
 void eval(Board *b) {
-    if (!buildTables(b)) {
+    if (!buildTables(b, false)) {
         b->undoTop->move.score = 0;
         return;
     }
@@ -449,4 +514,4 @@ void eval(Board *b) {
         dumpTables(b);
 }
 
-bool evalInSearch(Board *b) { return buildTables(b); }
+bool evalInSearch(Board *b) { return buildTables(b, true); }

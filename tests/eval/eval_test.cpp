@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -339,6 +340,49 @@ TEST_F(StaticEval, KingBishopKnightDrivesTheBareKingToTheBishopsCorner) {
     const float lightBishopA1 = rootScore();
     setUp("1k6/5B2/1K6/8/8/8/8/6N1 w - -");
     EXPECT_GT(rootScore(), lightBishopA1);
+}
+
+// Every piece's value on every square, in a fixed order.
+std::vector<float> boardValues() {
+    std::vector<float> values;
+    for (int code = -KING; code <= KING; ++code)
+        for (int r = 0; code != 0 && r < 8; ++r)
+            for (int f = 0; f < 8; ++f)
+                values.push_back(board.pieceSquareValue[code + 6][16 * r + f]);
+    return values;
+}
+
+TEST_F(StaticEval, SearchTablesEqualFreshTablesAcrossPhasesAndWeightChanges) {
+    // The search keeps the placement part of the tables by phase; each
+    // table it builds must still equal the one built from nothing, also
+    // after the weights behind the kept part changed.
+    const char *fens[] = {
+        INITIAL_POSITION,
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -",
+        "4rrk1/pp3ppp/8/8/8/8/PP3PPP/4RRK1 w - -",
+        "8/5k2/3p4/8/8/3P4/5K2/8 w - -",
+    };
+    EvalParams changed;
+    changed.weights.knightValue = 190;
+    changed.weights.pieceTable = 80;
+    changed.middlePawnValue = 48;
+    changed.queenPlacement = 70;
+    changed.kingPlacement = 130;
+    for (const EvalParams &params : {EvalParams{}, changed, EvalParams{}}) {
+        setEvalParams(params);
+        for (const char *fen : fens) {
+            setUp(fen);
+            const std::vector<float> fresh = boardValues();
+            const float freshScore = rootScore();
+            for (int pass = 0; pass < 2; ++pass) { // the second pass reads the kept part
+                std::memset(board.pieceSquareValue, 0, sizeof board.pieceSquareValue);
+                ASSERT_TRUE(evalInSearch(&board)) << fen;
+                EXPECT_EQ(boardValues(), fresh) << fen << " pass " << pass;
+                EXPECT_EQ(rootScore(), freshScore) << fen << " pass " << pass;
+            }
+        }
+    }
+    setEvalParams(EvalParams{});
 }
 
 } // namespace
