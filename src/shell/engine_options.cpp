@@ -77,8 +77,6 @@ std::vector<EngineOption> buildOptions() {
         options.push_back(o);
     };
     check("Ponder", ponderSetting, applyPonderSetting);
-    // On: "memory" gives the main table all but a sixteenth per cache.
-    check("Main table first", mainTableFirstSetting, applyMainTableFirstSetting);
     // Off: searches neither load nor keep deep results on disk.
     check("Permanent hash", permanentHashSetting, applyPermanentHashSetting);
     // On (the default): results loaded from disk may end a node, not only

@@ -28,14 +28,7 @@ std::string applyPieceCacheMegabytes(std::string_view value);
 std::string ponderSetting();
 std::string applyPonderSetting(std::string_view value);
 
-// How "memory" shares its megabytes: in the proportions of the start-up
-// sizes (0, the default) or with the main table first (1: each cache takes
-// a sixteenth, the main table the rest). A change shares the last
-// "memory" request again.
-std::string mainTableFirstSetting();
-std::string applyMainTableFirstSetting(std::string_view value);
-
 // Shares `megabytes` (clamped to MIN_MEMORY_MB .. MAX_MEMORY_MB) among the
-// main table and the three caches as the setting above says. Returns the
-// megabytes used after the clamp.
+// main table and the three caches in the proportions of their start-up
+// sizes. Returns the megabytes used after the clamp.
 long long setTableMemory(long long megabytes);

@@ -149,31 +149,6 @@ TEST(GuiSession, DialogueSettingsTakeEffect) {
     EXPECT_NE(features.find("feature option=\"Ponder -check 0\"\n"), std::string::npos) << features;
 }
 
-TEST(GuiSession, MainTableFirstGivesTheMainTableTheMemoryTheCachesDoNotNeed) {
-    // 68 MB: in the start-up proportions the main table's share (38.9 MB)
-    // holds 2^21 entries of 12 bytes; with the main table first its 55.25
-    // MB hold 2^22, and the caches keep a sixteenth each. The option may
-    // come before "memory" or after it.
-    struct Case {
-        const char *input, *hash, *pawnHash, *pieceHash;
-    } cases[] = {
-        {"memory 68\n", "24", "6", "8"},
-        {"option Main table first=1\nmemory 68\n", "48", "3", "4"},
-        {"memory 68\noption Main table first=1\n", "48", "3", "4"},
-        {"option Main table first=1\nmemory 68\noption Main table first=0\n", "24", "6", "8"},
-    };
-    for (const Case &c : cases) {
-        const std::string features = replyTo(std::string(c.input) + "protover 2\n");
-        for (const auto &[name, megabytes] :
-             {std::pair{"Hash", c.hash}, {"Pawn Hash", c.pawnHash}, {"Piece Hash", c.pieceHash}})
-            EXPECT_NE(features.find(std::string("feature option=\"") + name + " -spin " +
-                                    megabytes + " "),
-                      std::string::npos)
-                << c.input << name << "\n"
-                << features;
-    }
-}
-
 TEST(GuiSession, PongFollowsTheMoveTheEngineOwes) {
     struct Case {
         const char *name;
