@@ -104,10 +104,11 @@ void baseValues(Board *b, float m, float e) {
         }
 }
 
-// The base values of a phase depend on the weights alone, and a search
-// meets few phases, so the search copies them from tables it builds once
-// per phase instead of building them again at every node. Only the search
-// thread (or the console thread while the search thread is idle) uses it.
+// The base values depend on nothing but the phase, the weights and the
+// three placement settings kept here beside them, and a search meets few
+// phases: the search copies them from tables it builds once per phase
+// instead of building them again at every node. Only the search thread (or
+// the console thread while the search thread is idle) uses it.
 struct BaseValueCache {
     EvalWeights weights;
     int middlePawnValue = -1;
