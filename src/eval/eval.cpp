@@ -104,52 +104,54 @@ void baseValues(Board *b, float m, float e) {
         }
 }
 
-// The base values depend on nothing but the phase, the weights and the
-// three placement settings kept here beside them, and a search meets few
-// phases: the search copies them from tables it builds once per phase
-// instead of building them again at every node. Only the search thread (or
-// the console thread while the search thread is idle) uses it.
-struct BaseValueCache {
+// Everything the base values are built from besides the phase.
+struct BaseInputs {
     EvalWeights weights;
     int middlePawnValue = -1;
     int queenPlacement = -1;
     int kingPlacement = -1;
+
+    bool operator==(const BaseInputs &) const = default;
+};
+
+// The base values depend on nothing but the phase and BaseInputs, and a
+// search meets few phases: the search copies them from tables it builds
+// once per phase instead of building them again at every node. Only the
+// search thread (or the console thread while the search thread is idle)
+// uses it.
+struct BaseValueCache {
+    BaseInputs inputs;
     bool built[256] = {};
     float values[256][12][64]; // by phase, piece code (-6 .. 6 without 0), square
 };
 
 BaseValueCache baseValueCache;
 
-int cacheSlot(int code) { return code < 0 ? code + 6 : code + 5; }
-
 void cachedBaseValues(Board *b, int phase) {
     BaseValueCache &c = baseValueCache;
-    if (!(c.weights == evalParams.weights) || c.middlePawnValue != evalParams.middlePawnValue ||
-        c.queenPlacement != evalParams.queenPlacement ||
-        c.kingPlacement != evalParams.kingPlacement) {
-        c.weights = evalParams.weights;
-        c.middlePawnValue = evalParams.middlePawnValue;
-        c.queenPlacement = evalParams.queenPlacement;
-        c.kingPlacement = evalParams.kingPlacement;
+    const BaseInputs now{evalParams.weights, evalParams.middlePawnValue, evalParams.queenPlacement,
+                         evalParams.kingPlacement};
+    if (!(c.inputs == now)) {
+        c.inputs = now;
         std::fill(std::begin(c.built), std::end(c.built), false);
     }
-    float(*const values)[64] = c.values[phase];
-    if (!c.built[phase]) {
+    const bool built = c.built[phase];
+    if (!built) {
         baseValues(b, mwght[phase], ewght[phase]);
-        for (int code = -KING; code <= KING; ++code) {
-            if (code == 0)
-                continue;
-            for (int r = 0; r < 8; ++r)
-                std::copy_n(&value(b, code, r, 0), 8, &values[cacheSlot(code)][8 * r]);
-        }
         c.built[phase] = true;
-        return;
     }
-    for (int code = -KING; code <= KING; ++code) {
+    // Each board row of a piece code against its eight cached squares.
+    for (int code = -KING, slot = 0; code <= KING; ++code) {
         if (code == 0)
             continue;
-        for (int r = 0; r < 8; ++r)
-            std::copy_n(&values[cacheSlot(code)][8 * r], 8, &value(b, code, r, 0));
+        for (int r = 0; r < 8; ++r) {
+            float *row = &value(b, code, r, 0), *kept = &c.values[phase][slot][8 * r];
+            if (built)
+                std::copy_n(kept, 8, row);
+            else
+                std::copy_n(row, 8, kept);
+        }
+        ++slot;
     }
 }
 
