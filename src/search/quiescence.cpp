@@ -75,7 +75,9 @@ float evasions(Board *b, float alpha, float beta, int depth) {
 } // namespace
 
 float searchq(Board *b, float alpha, float beta, int depth) {
-    if (clockCheckDue() && hardBudgetExpired()) return drawValue;
+    // A stopped search returns at once, as the main search does.
+    if (stopSearch.load(std::memory_order_relaxed) || (clockCheckDue() && hardBudgetExpired()))
+        return drawValue;
     if ((searchParams.quiesceEvasions || searchParams.quiesceChecks) && b->undoTop < b->plyLimit &&
         inCheck(b, b->sideToMove))
         return evasions(b, alpha, beta, depth);

@@ -240,8 +240,13 @@ void refreshCheckMarks(Board *b) {
 }
 
 float search(Board *b, int nullReduction, int verify, float alpha, float beta, int depth) {
-    // 1. Hard budget: the clock is read every few hundred nodes.
-    if (clockCheckDue() && hardBudgetExpired()) return drawValue;
+    // 1. Hard budget: the clock is read every few hundred nodes. Once the
+    // search is stopped every node returns at once; otherwise each one
+    // below the stop would still search its null move, its shallower
+    // searches and its first move before its loop saw the flag, which deep
+    // in an ending takes seconds.
+    if (stopped() || (clockCheckDue() && hardBudgetExpired()))
+        return drawValue;
 
     // 2. A position of the current line or of the game repeated, or fifty
     // moves without capture or pawn move: a draw, whatever the table says.

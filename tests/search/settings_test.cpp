@@ -273,6 +273,31 @@ TEST_F(SearchSettings, BadValuesAreRefusedWithTheRangeAndChangeNothing) {
     EXPECT_EQ(currentSearchPreset(), PRESET_SPECIFIED);
 }
 
+// A search the clock or the interface has stopped must come back at
+// once, however much depth is left: each node below the stop would
+// otherwise still try its null move, its shallower searches and its
+// first move before it looks at the flag, and deep in an ending those
+// add up to seconds.
+TEST_F(SearchSettings, AStoppedSearchReturnsAtOnceWhateverTheDepthLeft) {
+    const char *positions[] = {"r1b1r1k1/ppp2ppp/2nb1q2/8/2B5/1P1Q1N2/P1PP1PPP/R1B2RK1 w - -",
+                               "8/5k2/8/3p4/3P4/2N5/4K3/6b1 w - -"};
+    for (const char *preset : {PRESET_SPECIFIED, PRESET_TUNED}) {
+        std::string message;
+        ASSERT_TRUE(applySearchPreset(preset, &message)) << message;
+        activateSettings();
+        for (const char *fen : positions) {
+            load(fen);
+            prepareNode();
+            stopSearch = true;
+            const std::uint64_t before = nodes();
+            searchNode(40 * ONE_PLY, -0.5f, -0.5f + NULL_WINDOW);
+            EXPECT_EQ(searchq(&board, -ROOT_BOUND, ROOT_BOUND, 0), drawValue) << preset << " " << fen;
+            EXPECT_EQ(nodes(), before) << preset << " " << fen;
+            stopSearch = false;
+        }
+    }
+}
+
 TEST_F(SearchSettings, TheCommandSetsPresetsAndSingleSettings) {
     std::string reply;
     EXPECT_TRUE(searchCommand("tuned", &reply));
