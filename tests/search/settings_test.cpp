@@ -291,7 +291,8 @@ TEST_F(SearchSettings, AStoppedSearchReturnsAtOnceWhateverTheDepthLeft) {
             stopSearch = true;
             const std::uint64_t before = nodes();
             searchNode(40 * ONE_PLY, -0.5f, -0.5f + NULL_WINDOW);
-            EXPECT_EQ(searchq(&board, -ROOT_BOUND, ROOT_BOUND, 0), drawValue) << preset << " " << fen;
+            EXPECT_EQ(searchq(&board, -ROOT_BOUND, ROOT_BOUND, 0), drawValue)
+                << preset << " " << fen;
             EXPECT_EQ(nodes(), before) << preset << " " << fen;
             stopSearch = false;
         }
