@@ -88,6 +88,7 @@ const SearchSetting SETTINGS[] = {
     {"LmrEscape", 0, 1, 0, 0, true},
     {"Contempt", -256, 256, 0, 0, false},
     {"Correction", 0, 400, 0, 0, false},
+    {"EarlyTime", 100, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -168,6 +169,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lmrEscape,
     &SearchParams::contempt,
     &SearchParams::correction,
+    &SearchParams::earlyTime,
 };
 
 // Requested values, written by the console thread, read when a search

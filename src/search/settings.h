@@ -121,6 +121,7 @@ struct SearchParams {
     int contempt = 0;         // a draw by repetition or fifty moves counts this much against the
                               // side that searches, 1/64 pawn; negative seeks draws
     int correction = 0;       // percent of the static-score corrections learned by pawns
+    int earlyTime = 100;      // budgets of the game's first moves, percent of the clock's
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -145,7 +146,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 73;
+inline constexpr int SEARCH_SETTING_COUNT = 74;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

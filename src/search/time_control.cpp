@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "search/options.h"
+#include "search/settings.h"
 
 std::atomic<std::uint64_t> t0{0};
 std::atomic<std::uint64_t> t1{0};
@@ -23,6 +24,9 @@ Relaxed<double> lastTC{0.0};
 Relaxed<std::int32_t> cpuclock{1000};
 Relaxed<std::int64_t> timeIncrement[3];
 Relaxed<std::int64_t> fixedMoveTime{0};
+// Full-move number of the side to move at the last clock step that could
+// read the board; a ponder hit, which cannot, takes the budgets of that move.
+Relaxed<std::int32_t> clockMoveNumber{1};
 
 namespace {
 
@@ -81,7 +85,25 @@ Budgets clockBudgets(std::int64_t timeLeft, int movesToGo, std::int64_t incremen
     return b;
 }
 
-void setTC() { setTCForSide(board.sideToMove); }
+Budgets earlyBudgets(Budgets b, std::int64_t timeLeft, int moveNumber, int percent) {
+    if (percent == 100 || moveNumber > EARLY_TIME_LAST_MOVE)
+        return b;
+    const std::int64_t available = timeLeft - TIME_SAFETY_MARGIN_US;
+    if (available <= 0)
+        return b;
+    const auto scaled = [&](std::uint64_t budget) {
+        const double t = static_cast<double>(budget) * percent / 100.0;
+        const double cap = static_cast<double>(available);
+        const std::uint64_t v = static_cast<std::uint64_t>(t < cap ? t : cap);
+        return v < MIN_BUDGET_US ? MIN_BUDGET_US : v;
+    };
+    return {scaled(b.soft), scaled(b.hard)};
+}
+
+void setTC() {
+    clockMoveNumber = fullMoveNumber(&board);
+    setTCForSide(board.sideToMove);
+}
 
 void setTCForSide(int sideToMove) {
     const double now = static_cast<double>(searchTime());
@@ -115,7 +137,10 @@ void setTCForSide(int sideToMove) {
         t1 = static_cast<std::uint64_t>(budget > 0 ? budget : 1);
         return;
     }
-    const Budgets b = clockBudgets(timeRemaining[j], movesRemaining[j], timeIncrement[j]);
+    static const int earlyTimeSetting = findSearchSetting("EarlyTime");
+    const Budgets b =
+        earlyBudgets(clockBudgets(timeRemaining[j], movesRemaining[j], timeIncrement[j]),
+                     timeRemaining[j], clockMoveNumber, searchSettingValue(earlyTimeSetting));
     t0 = b.soft;
     t1 = b.hard;
 }

@@ -94,3 +94,12 @@ struct Budgets {
     std::uint64_t hard;
 };
 Budgets clockBudgets(std::int64_t timeLeft, int movesToGo, std::int64_t increment);
+
+// The first moves of a game set its course, so the EarlyTime setting lets
+// them take time from the later moves of the period. This is the last move
+// it acts on.
+inline constexpr int EARLY_TIME_LAST_MOVE = 20;
+// Budgets of move `moveNumber` of the game: up to EARLY_TIME_LAST_MOVE both
+// budgets of `b` scaled by `percent`, still capped as clockBudgets caps them
+// for a clock with `timeLeft` microseconds; later moves keep `b`.
+Budgets earlyBudgets(Budgets b, std::int64_t timeLeft, int moveNumber, int percent);

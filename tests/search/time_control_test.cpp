@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "search/options.h"
+#include "search/settings.h"
 #include "search/time_control.h"
 
 namespace {
@@ -155,6 +157,44 @@ TEST_F(TimeControlTest, IncrementIsAddedAfterEachMoveOfTheSide) {
     const Budgets b = clockBudgets(300 * SECOND, 40, 2500000);
     EXPECT_EQ(t1.load(), b.hard);
     EXPECT_GT(b.hard, 14634146u);
+}
+
+TEST_F(TimeControlTest, EarlyTimeScalesTheBudgetsOfTheFirstMovesOnly) {
+    const Budgets clock{1000000, 4000000};
+    struct Case {
+        std::int64_t left;
+        int moveNumber, percent;
+        std::uint64_t soft, hard;
+    } cases[] = {
+        {60 * SECOND, 10, 100, 1000000, 4000000}, // the clock's own budgets
+        {60 * SECOND, 1, 150, 1500000, 6000000},
+        {60 * SECOND, EARLY_TIME_LAST_MOVE, 150, 1500000, 6000000},
+        {60 * SECOND, EARLY_TIME_LAST_MOVE + 1, 150, 1000000, 4000000},
+        // Never closer to the end of the clock than the margin.
+        {5 * SECOND, 5, 200, 2000000, 5 * SECOND - TIME_SAFETY_MARGIN_US},
+        {TIME_SAFETY_MARGIN_US, 5, 200, 1000000, 4000000},
+    };
+    for (const Case &c : cases) {
+        const Budgets b = earlyBudgets(clock, c.left, c.moveNumber, c.percent);
+        EXPECT_EQ(b.soft, c.soft) << c.moveNumber << " " << c.percent;
+        EXPECT_EQ(b.hard, c.hard) << c.moveNumber << " " << c.percent;
+    }
+}
+
+TEST_F(TimeControlTest, TheClockStepGivesEarlyTimeByTheGamesMoveNumber) {
+    std::string message;
+    ASSERT_TRUE(setSearchSetting("EarlyTime", "150", &message)) << message;
+    initBoard();
+    setTC();
+    EXPECT_EQ(t0.load(), 3658536u * 3 / 2);
+    EXPECT_EQ(t1.load(), 14634146u * 3 / 2);
+    initTC();
+    board.firstMoveNumber = EARLY_TIME_LAST_MOVE + 1;
+    setTC();
+    EXPECT_EQ(t0.load(), 3658536u);
+    EXPECT_EQ(t1.load(), 14634146u);
+    ASSERT_TRUE(setSearchSetting("EarlyTime", "100", &message)) << message;
+    initBoard();
 }
 
 TEST_F(TimeControlTest, FixedTimePerMoveOverridesTheClock) {
