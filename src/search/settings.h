@@ -121,7 +121,9 @@ struct SearchParams {
     int contempt = 0;         // a draw by repetition or fifty moves counts this much against the
                               // side that searches, 1/64 pawn; negative seeks draws
     int correction = 0;       // percent of the static-score corrections learned by pawns
-    int earlyTime = 100;      // budgets of the game's first moves, percent of the clock's
+    int earlyTime = 100;      // budgets of the game's first moves, percent of the clock's; the
+                              // clock step reads the requested value, as it sets the budgets
+                              // before the search starts
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
