@@ -88,7 +88,7 @@ const SearchSetting SETTINGS[] = {
     {"LmrEscape", 0, 1, 0, 0, true},
     {"Contempt", -256, 256, 0, 0, false},
     {"Correction", 0, 400, 0, 0, false},
-    {"EarlyTime", 100, 400, 100, 100, false},
+    {"EarlyTime", 25, 400, 100, 100, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");

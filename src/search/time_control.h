@@ -95,9 +95,9 @@ struct Budgets {
 };
 Budgets clockBudgets(std::int64_t timeLeft, int movesToGo, std::int64_t increment);
 
-// The first moves of a game set its course, so the EarlyTime setting lets
-// them take time from the later moves of the period. This is the last move
-// it acts on.
+// The EarlyTime setting moves time between the first moves of a game and the
+// later moves of the period: above 100 the first moves take more, below 100
+// they leave more for the rest. This is the last move it acts on.
 inline constexpr int EARLY_TIME_LAST_MOVE = 20;
 // Budgets of move `moveNumber` of the game: up to EARLY_TIME_LAST_MOVE both
 // budgets of `b` scaled by `percent`, still capped as clockBudgets caps them

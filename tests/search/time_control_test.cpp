@@ -170,6 +170,7 @@ TEST_F(TimeControlTest, EarlyTimeScalesTheBudgetsOfTheFirstMovesOnly) {
         {60 * SECOND, 1, 150, 1500000, 6000000},
         {60 * SECOND, EARLY_TIME_LAST_MOVE, 150, 1500000, 6000000},
         {60 * SECOND, EARLY_TIME_LAST_MOVE + 1, 150, 1000000, 4000000},
+        {60 * SECOND, 1, 50, 500000, 2000000}, // saves time for later moves
         // Never closer to the end of the clock than the margin.
         {5 * SECOND, 5, 200, 2000000, 5 * SECOND - TIME_SAFETY_MARGIN_US},
         {TIME_SAFETY_MARGIN_US, 5, 200, 1000000, 4000000},
