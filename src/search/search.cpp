@@ -150,6 +150,13 @@ inline bool pawnAttacks(const Board *b, int square, int side) {
            (file < 7 && pieceAt(b, squareCode(rank, file + 1)) == side * PAWN);
 }
 
+// Whether the piece of `side` just moved to `square` stands where the
+// enemy takes it for nothing: attacked, and guarded by no other own piece.
+inline bool hangs(const Board *b, int square, int side) {
+    const bool attacked = side > 0 ? attackb(b, square) != 0 : attackw(b, square) != 0;
+    return attacked && (side > 0 ? attackw(b, square) == 0 : attackb(b, square) == 0);
+}
+
 inline bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
 
 // Search of a node below the horizon or above it, as the depth says.
@@ -598,6 +605,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         keyed && params.mvvLva && !inCheckHere && pliesLeft <= params.badCaptureDepth;
     const bool historyPrune =
         keyed && params.history && !inCheckHere && pliesLeft <= params.historyPruneDepth;
+    const bool hangPrune = params.hangPrune > 0 && !inCheckHere && pliesLeft <= params.hangPrune;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -608,6 +616,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             pickBest(m, end, keys + (m - list));
         }
         const bool quiet = isQuiet(*m) && !m->givesCheck;
+        const bool mayHang = hangPrune && quiet && !noMove && std::abs(m->piece) != PAWN &&
+                             std::abs(m->piece) != KING;
         if (quiet && !noMove && quietTried >= lateMoves)
             continue;
         if ((badCapturePrune || historyPrune) && !noMove && keysReady &&
@@ -645,7 +655,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             ++stats.searchMoves;
             doMove(b, m);
-            if (inCheckSig(b)) {
+            if (inCheckSig(b) || (mayHang && hangs(b, m->to, side))) {
                 undoMove(b);
                 continue;
             }
@@ -707,7 +717,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             ++stats.searchMoves;
             doMove(b, m);
-            if (inCheck(b, side)) {
+            if (inCheck(b, side) || (mayHang && hangs(b, m->to, side))) {
                 undoMove(b);
                 continue;
             }

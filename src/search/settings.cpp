@@ -89,6 +89,7 @@ const SearchSetting SETTINGS[] = {
     {"Contempt", -256, 256, 0, 0, false},
     {"Correction", 0, 400, 0, 0, false},
     {"EarlyTime", 25, 400, 100, 100, false},
+    {"HangPrune", 0, 8, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -170,6 +171,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::contempt,
     &SearchParams::correction,
     &SearchParams::earlyTime,
+    &SearchParams::hangPrune,
 };
 
 // Requested values, written by the console thread, read when a search

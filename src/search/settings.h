@@ -124,6 +124,9 @@ struct SearchParams {
     int earlyTime = 100;      // budgets of the game's first moves, percent of the clock's; the
                               // clock step reads the requested value, as it sets the budgets
                               // before the search starts
+    int hangPrune = 0;        // plies left up to which a quiet knight, bishop, rook or queen
+                              // move to a square the enemy attacks and no other own piece
+                              // guards is not tried; 0 = never
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -148,7 +151,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 74;
+inline constexpr int SEARCH_SETTING_COUNT = 75;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

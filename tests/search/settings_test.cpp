@@ -61,7 +61,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // corrected by what the search found for the same pawns, recaptures and
     // pawns to the seventh rank searched deeper, losing captures and failing
     // quiet moves left out near the horizon, checks extended only after a
-    // test search.
+    // test search, pieces put en prise left out near the horizon.
     struct Variant {
         const char *name, *value;
     } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
@@ -74,7 +74,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"Improving", "256"},       {"NullEval", "128"},
                     {"QuiesceChecks", "1"},     {"LmrPv", "0"},
                     {"LmrThreat", "1"},         {"LmrEscape", "1"},
-                    {"Correction", "100"},      {"CheckTest", "1"}};
+                    {"Correction", "100"},      {"CheckTest", "1"},
+                    {"HangPrune", "2"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -160,8 +161,8 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 // Going shallower without a table move, extending singular table moves,
 // keeping the null move to nodes above beta, pruning further from the
 // horizon, extending recaptures and pawn pushes, reducing less on open
-// windows and not reducing threats and escapes change the tree, and stay
-// reproducible.
+// windows, not reducing threats and escapes and leaving out pieces put en
+// prise change the tree, and stay reproducible.
 TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
@@ -191,7 +192,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"LmrThreat", "1"},
                     {"LmrEscape", "1"},
                     {"Correction", "100"},
-                    {"CheckTest", "1"}};
+                    {"CheckTest", "1"},
+                    {"HangPrune", "2"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
