@@ -224,17 +224,18 @@ int inCheckSig(Board *b) {
     return b->sideToMove > 0 ? checkAndMark<1>(b) : checkAndMark<-1>(b);
 }
 
+// Worth by kind: rook, bishop, queen, knight, pawn, king.
+constexpr int KIND_WORTH[7] = {0, 5, 3, 9, 3, 1, 0};
+
 // Squares as 0x88 numbers here, so that one mask finds the edge.
 bool threatensGreater(const Board *b, int square, int side) {
-    // Worth by kind: rook, bishop, queen, knight, pawn, king.
-    static constexpr int WORTH[7] = {0, 5, 3, 9, 3, 1, 0};
     const int kind = std::abs(pieceAt(b, square));
     const int from = square / 4;
     auto greater = [&](int at) {
         if (at & 0x88)
             return false;
         const int other = pieceAt(b, 4 * at);
-        return other * side < 0 && WORTH[std::abs(other)] > WORTH[kind];
+        return other * side < 0 && KIND_WORTH[std::abs(other)] > KIND_WORTH[kind];
     };
     auto slides = [&](std::initializer_list<int> steps) {
         for (const int step : steps) {
@@ -263,4 +264,35 @@ bool threatensGreater(const Board *b, int square, int side) {
     default:
         return false;
     }
+}
+
+bool attackedByLesser(const Board *b, int square, int side) {
+    const int worth = KIND_WORTH[std::abs(pieceAt(b, square))];
+    const int at = square / 4;
+    auto holds = [&](int cell, int kind) {
+        return !(cell & 0x88) && pieceAt(b, 4 * cell) == -side * kind;
+    };
+    if (worth > KIND_WORTH[PAWN] &&
+        (holds(at + 16 * side - 1, PAWN) || holds(at + 16 * side + 1, PAWN)))
+        return true;
+    if (worth <= KIND_WORTH[KNIGHT])
+        return false;
+    for (const int step : {33, 31, 18, 14, -14, -18, -31, -33})
+        if (holds(at + step, KNIGHT))
+            return true;
+    // The first piece along each line, if it is an enemy slider of that
+    // line worth less than the attacked piece.
+    auto slider = [&](std::initializer_list<int> steps, int kind) {
+        if (KIND_WORTH[kind] >= worth)
+            return false;
+        for (const int step : steps) {
+            int cell = at + step;
+            while (!(cell & 0x88) && pieceAt(b, 4 * cell) == EMPTY)
+                cell += step;
+            if (holds(cell, kind))
+                return true;
+        }
+        return false;
+    };
+    return slider({17, 15, -15, -17}, BISHOP) || slider({16, 1, -1, -16}, ROOK);
 }

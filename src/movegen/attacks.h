@@ -16,3 +16,7 @@ int inCheckSig(Board *b);
 // more than itself: a pawn a piece, a knight or bishop a rook or queen, a
 // rook a queen (the king aside: that is a check).
 bool threatensGreater(const Board *b, int square, int side);
+// Whether an enemy piece worth less than the piece of `side` on `square`
+// attacks it: a pawn a knight or bishop, a knight or bishop a rook, any
+// but a queen or king a queen.
+bool attackedByLesser(const Board *b, int square, int side);

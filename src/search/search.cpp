@@ -157,6 +157,12 @@ inline bool hangs(const Board *b, int square, int side) {
     return attacked && (side > 0 ? attackw(b, square) == 0 : attackb(b, square) == 0);
 }
 
+// Whether a piece of `side` just moved to `square` is lost there: taken for
+// nothing (`unguarded`) or by a piece of less worth (`byLesser`).
+inline bool loses(const Board *b, int square, int side, bool unguarded, bool byLesser) {
+    return (unguarded && hangs(b, square, side)) || (byLesser && attackedByLesser(b, square, side));
+}
+
 inline bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
 
 // Search of a node below the horizon or above it, as the depth says.
@@ -606,6 +612,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool historyPrune =
         keyed && params.history && !inCheckHere && pliesLeft <= params.historyPruneDepth;
     const bool hangPrune = params.hangPrune > 0 && !inCheckHere && pliesLeft <= params.hangPrune;
+    const bool lesserPrune =
+        params.lesserPrune > 0 && !inCheckHere && pliesLeft <= params.lesserPrune;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -616,8 +624,9 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             pickBest(m, end, keys + (m - list));
         }
         const bool quiet = isQuiet(*m) && !m->givesCheck;
-        const bool mayHang = hangPrune && quiet && !noMove && std::abs(m->piece) != PAWN &&
-                             std::abs(m->piece) != KING;
+        const bool pieceMove =
+            quiet && !noMove && std::abs(m->piece) != PAWN && std::abs(m->piece) != KING;
+        const bool mayHang = pieceMove && hangPrune, mayBeLost = pieceMove && lesserPrune;
         if (quiet && !noMove && quietTried >= lateMoves)
             continue;
         if ((badCapturePrune || historyPrune) && !noMove && keysReady &&
@@ -655,7 +664,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             ++stats.searchMoves;
             doMove(b, m);
-            if (inCheckSig(b) || (mayHang && hangs(b, m->to, side))) {
+            if (inCheckSig(b) || loses(b, m->to, side, mayHang, mayBeLost)) {
                 undoMove(b);
                 continue;
             }
@@ -717,7 +726,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             ++stats.searchMoves;
             doMove(b, m);
-            if (inCheck(b, side) || (mayHang && hangs(b, m->to, side))) {
+            if (inCheck(b, side) || loses(b, m->to, side, mayHang, mayBeLost)) {
                 undoMove(b);
                 continue;
             }

@@ -90,6 +90,7 @@ const SearchSetting SETTINGS[] = {
     {"Correction", 0, 400, 0, 0, false},
     {"EarlyTime", 25, 400, 100, 100, false},
     {"HangPrune", 0, 8, 0, 0, false},
+    {"LesserPrune", 0, 8, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -172,6 +173,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::correction,
     &SearchParams::earlyTime,
     &SearchParams::hangPrune,
+    &SearchParams::lesserPrune,
 };
 
 // Requested values, written by the console thread, read when a search

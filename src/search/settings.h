@@ -127,6 +127,9 @@ struct SearchParams {
     int hangPrune = 0;        // plies left up to which a quiet knight, bishop, rook or queen
                               // move to a square the enemy attacks and no other own piece
                               // guards is not tried; 0 = never
+    int lesserPrune = 0;      // plies left up to which a quiet knight, bishop, rook or queen
+                              // move to a square an enemy piece of less worth attacks is not
+                              // tried; 0 = never
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -151,7 +154,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 75;
+inline constexpr int SEARCH_SETTING_COUNT = 76;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

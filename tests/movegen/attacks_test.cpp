@@ -83,6 +83,35 @@ TEST(Attacks, ThreatsAgainstGreaterPiecesOnly) {
     EXPECT_FALSE(threatensGreater(&board, sq("c1"), 1));
 }
 
+TEST(Attacks, AttacksByLesserPiecesOnly) {
+    struct Case {
+        const char *square;
+        int code, attacker;
+        const char *at;
+        bool lost;
+    } cases[] = {
+        {"d4", QUEEN, -PAWN, "e5", true}, // black pawns take downward
+        {"d4", QUEEN, -PAWN, "e3", false},
+        {"d5", -ROOK, PAWN, "c4", true},
+        {"d4", KNIGHT, -PAWN, "c5", true},
+        {"d4", KNIGHT, -BISHOP, "f6", false}, // minor pieces are worth the same
+        {"d4", ROOK, -KNIGHT, "e6", true},
+        {"d4", ROOK, -BISHOP, "g7", true},
+        {"d4", ROOK, -ROOK, "d8", false},
+        {"d4", QUEEN, -ROOK, "d8", true},
+        {"d4", QUEEN, -QUEEN, "a7", false},
+        {"d4", QUEEN, -BISHOP, "d8", false}, // a bishop does not take along a file
+    };
+    for (const Case &c : cases) {
+        place({{"a1", KING}, {"h8", -KING}, {c.square, c.code}, {c.at, c.attacker}}, 1);
+        EXPECT_EQ(attackedByLesser(&board, sq(c.square), c.code > 0 ? 1 : -1), c.lost)
+            << c.square << " " << c.at;
+    }
+    // A piece in the way shields the square.
+    place({{"a1", KING}, {"h8", -KING}, {"d4", QUEEN}, {"d6", -KNIGHT}, {"d8", -ROOK}}, 1);
+    EXPECT_FALSE(attackedByLesser(&board, sq("d4"), 1));
+}
+
 TEST(Attacks, AgreeWithSlowRulesOnEverySquareOfWholeTrees) {
     for (const char *fen : TREE_POSITIONS) {
         setUp(fen);

@@ -61,7 +61,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
     // corrected by what the search found for the same pawns, recaptures and
     // pawns to the seventh rank searched deeper, losing captures and failing
     // quiet moves left out near the horizon, checks extended only after a
-    // test search, pieces put en prise left out near the horizon.
+    // test search, pieces put en prise or where a lesser piece takes them
+    // left out near the horizon.
     struct Variant {
         const char *name, *value;
     } variants[] = {{"TableDepth", "0"},        {"TableDepth", "1"},
@@ -75,7 +76,7 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"QuiesceChecks", "1"},     {"LmrPv", "0"},
                     {"LmrThreat", "1"},         {"LmrEscape", "1"},
                     {"Correction", "100"},      {"CheckTest", "1"},
-                    {"HangPrune", "2"}};
+                    {"HangPrune", "2"},         {"LesserPrune", "3"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -162,7 +163,8 @@ TEST_F(SearchSettings, TableKeepCarriesTheLastSearchOver) {
 // keeping the null move to nodes above beta, pruning further from the
 // horizon, extending recaptures and pawn pushes, reducing less on open
 // windows, not reducing threats and escapes and leaving out pieces put en
-// prise change the tree, and stay reproducible.
+// prise or where a lesser piece takes them change the tree, and stay
+// reproducible.
 TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
     useTuned();
     auto search = [] {
@@ -193,7 +195,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"LmrEscape", "1"},
                     {"Correction", "100"},
                     {"CheckTest", "1"},
-                    {"HangPrune", "2"}};
+                    {"HangPrune", "2"},
+                    {"LesserPrune", "3"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
