@@ -624,8 +624,11 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             pickBest(m, end, keys + (m - list));
         }
         const bool quiet = isQuiet(*m) && !m->givesCheck;
-        const bool pieceMove =
-            quiet && !noMove && std::abs(m->piece) != PAWN && std::abs(m->piece) != KING;
+        // A piece is left out only once the node has a score from another
+        // move: at the horizon an illegal first move clears noMove too, and
+        // leaving out all the rest would score the node as mated.
+        const bool pieceMove = quiet && !noMove && best > -MATE_SCORE &&
+                               std::abs(m->piece) != PAWN && std::abs(m->piece) != KING;
         const bool mayHang = pieceMove && hangPrune, mayBeLost = pieceMove && lesserPrune;
         if (quiet && !noMove && quietTried >= lateMoves)
             continue;
