@@ -614,6 +614,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool hangPrune = params.hangPrune > 0 && !inCheckHere && pliesLeft <= params.hangPrune;
     const bool lesserPrune =
         params.lesserPrune > 0 && !inCheckHere && pliesLeft <= params.lesserPrune;
+    const bool safetyPrune = hangPrune || lesserPrune;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -627,7 +628,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         // A piece is left out only once the node has a score from another
         // move: at the horizon an illegal first move clears noMove too, and
         // leaving out all the rest would score the node as mated.
-        const bool pieceMove = quiet && !noMove && best > -MATE_SCORE &&
+        const bool pieceMove = safetyPrune && quiet && !noMove && best > -MATE_SCORE &&
                                std::abs(m->piece) != PAWN && std::abs(m->piece) != KING;
         const bool mayHang = pieceMove && hangPrune, mayBeLost = pieceMove && lesserPrune;
         if (quiet && !noMove && quietTried >= lateMoves)
