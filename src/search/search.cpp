@@ -165,6 +165,18 @@ inline bool loses(const Board *b, int square, int side, bool unguarded, bool byL
 
 inline bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
 
+// Whether `side`, to move, has a legal move among [first, end).
+bool hasLegalMove(Board *b, const Move *first, const Move *end, int side) {
+    for (const Move *m = first; m < end; m++) {
+        doMove(b, m);
+        const bool legal = !inCheck(b, side);
+        undoMove(b);
+        if (legal)
+            return true;
+    }
+    return false;
+}
+
 // Search of a node below the horizon or above it, as the depth says.
 inline float searchOrQuiesce(Board *b, int nullReduction, int verify, float alpha, float beta,
                              int depth) {
@@ -577,6 +589,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     float best = -MATE_SCORE;
     float a = alpha;
     bool noMove = true;
+    // Whether a move has passed the legality test. The horizon clears
+    // noMove before that test, so noMove alone cannot tell a stalemate
+    // there from a node whose moves were left out.
+    bool legalSeen = false;
     const Move *bestMove = &NO_MOVE;
     // A side whose static score has not risen since its last move here is
     // less likely to find a move that beats alpha late in the list.
@@ -668,7 +684,12 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             ++stats.searchMoves;
             doMove(b, m);
-            if (inCheckSig(b) || loses(b, m->to, side, mayHang, mayBeLost)) {
+            if (inCheckSig(b)) {
+                undoMove(b);
+                continue;
+            }
+            legalSeen = true;
+            if (loses(b, m->to, side, mayHang, mayBeLost)) {
                 undoMove(b);
                 continue;
             }
@@ -730,7 +751,12 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             }
             ++stats.searchMoves;
             doMove(b, m);
-            if (inCheck(b, side) || loses(b, m->to, side, mayHang, mayBeLost)) {
+            if (inCheck(b, side)) {
+                undoMove(b);
+                continue;
+            }
+            legalSeen = true;
+            if (loses(b, m->to, side, mayHang, mayBeLost)) {
                 undoMove(b);
                 continue;
             }
@@ -765,9 +791,19 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
         }
     }
 
-    // 15. No move tried: mate or stalemate, true at any depth.
+    // 15. No move tried: mate or stalemate, true at any depth. Where no
+    // move passed the legality test although noMove was cleared, the moves
+    // not looked at decide: if none of them is legal either, the node is
+    // mate or stalemate; if one is, the node left out all its legal moves
+    // and fails low.
     float storeAlpha = alpha, storeBeta = beta;
     int terminal = 0;
+    if (!noMove && !legalSeen && !stopped()) {
+        if (!hasLegalMove(b, list, end, side))
+            noMove = true;
+        else if (best <= -MATE_BOUND)
+            best = alpha;
+    }
     if (noMove) {
         best = inCheckHere ? -MATE_SCORE : drawValue;
         storeAlpha = -MATE_SCORE;

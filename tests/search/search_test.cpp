@@ -1,5 +1,6 @@
 // Main search and quiescence search, node by node.
 #include "search/bench_positions.h"
+#include "search/settings.h"
 #include "search_fixture.h"
 
 namespace {
@@ -22,6 +23,35 @@ TEST_F(MainSearch, StalemateScoresTheDrawValue) {
     prepareNode();
     drawValue = 0.5f;
     EXPECT_EQ(searchNode(512), 0.5f);
+}
+
+TEST_F(MainSearch, MateAndStalemateOnePlyFromTheHorizonScoreAsAtAnyDepth) {
+    // With one ply left the moves are weighed by their static gain before
+    // their legality is tested; a side whose every move is illegal is still
+    // mated or stalemated, never scored as mated when it is not in check.
+    struct Case {
+        const char *fen;
+        float score;
+    };
+    const Case cases[] = {
+        {"k7/2Q5/1K6/8/8/8/8/8 b - -", 0.5f},    // bare king
+        {"Q1bk4/8/1KBP4/8/8/8/8/8 b - -", 0.5f}, // the bishop is pinned
+        {"k7/1Q6/1K6/8/8/8/8/8 b - -", -MATE_SCORE},
+    };
+    for (const char *preset : {PRESET_SPECIFIED, PRESET_TUNED}) {
+        std::string message;
+        ASSERT_TRUE(applySearchPreset(preset, &message)) << message;
+        activateSettings();
+        for (const Case &c : cases) {
+            load(c.fen);
+            prepareNode();
+            drawValue = 0.5f;
+            EXPECT_EQ(searchNode(ONE_PLY), c.score) << preset << " " << c.fen;
+        }
+    }
+    std::string message;
+    ASSERT_TRUE(applySearchPreset(PRESET_SPECIFIED, &message)) << message;
+    activateSettings();
 }
 
 TEST_F(MainSearch, MateScoresComeBackFromTheTableUnchanged) {
