@@ -162,6 +162,23 @@ void postLines() {
     if (rootHooks.postLines) rootHooks.postLines();
 }
 
+// Plies in which a root mate score is played out: a mate in N moves
+// (MATE_SCORE + 1 - N) takes 2N - 1 of them, being mated in N takes 2N.
+int matePlies(float score) {
+    const long moves = std::lround(MATE_SCORE + 1 - std::fabs(score));
+    return static_cast<int>(score > 0 ? 2 * moves - 1 : 2 * moves);
+}
+
+// Whether a mate score at the root ends the deepening. From a table
+// emptied at the start it does. A kept table carries mate scores of
+// earlier searches, whose lines may pass through positions played since:
+// such a score ends it only once the iteration is as deep as the mate is
+// long, so that a mate the search no longer sees is not played on from two
+// plies.
+bool mateSettles(float score, int iterationDepth, const SearchParams &p) {
+    return !p.tableKeep || iterationDepth >= matePlies(score) * ONE_PLY;
+}
+
 } // namespace
 
 void searchm(int maxDepth) {
@@ -305,7 +322,8 @@ void searchm(int maxDepth) {
                 list[0] = m;
                 position = 0;
                 watch.newBest(m);
-                mateFound = v >= ROOT_BOUND && stats.iterationDepth > FIRST_ITERATION_DEPTH;
+                mateFound = v >= ROOT_BOUND && stats.iterationDepth > FIRST_ITERATION_DEPTH &&
+                            mateSettles(v, stats.iterationDepth, params);
                 alpha = std::max(alpha, v);
                 rootResultReady = true;
             }
@@ -346,7 +364,10 @@ void searchm(int maxDepth) {
         // 9. Deepen while no mate is found, time remains and there is a
         // choice to make.
         const float score = stats.bestRootScore;
-        if (!(std::fabs(std::trunc(score)) <= ROOT_BOUND) || stopped() || count <= 1) break;
+        const bool mate = !(std::fabs(std::trunc(score)) <= ROOT_BOUND);
+        if ((mate && (!std::isfinite(score) || mateSettles(score, stats.iterationDepth, params))) ||
+            stopped() || count <= 1)
+            break;
         // The next iteration would be cut by the hard budget at once.
         const std::uint64_t hard = t1.load(std::memory_order_relaxed);
         if (hard != 0 && elapsed() > hard) break;

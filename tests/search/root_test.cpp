@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "search/bench_positions.h"
+#include "search/settings.h"
 #include "search_fixture.h"
 
 namespace {
@@ -59,6 +60,30 @@ TEST_F(RootSearch, AMateFoundBeyondTwoPliesEndsTheIterationAtOnce) {
     EXPECT_EQ(stats.iterationDepth, watch.mateDepth);
     EXPECT_EQ(watch.flushesAfterMate, 0);
     EXPECT_EQ(watch.postsAfterMate, 1); // only the final report
+}
+
+TEST_F(RootSearch, AMateFromAKeptTableEndsTheDeepeningOnlyAtItsOwnDepth) {
+    // The check extension shows the mate in two at two plies, which ends a
+    // search from an emptied table. From a kept table it may be a score of
+    // an earlier search: the search goes on to the three plies the mate takes.
+    struct Case {
+        const char *keep;
+        int depth;
+    };
+    std::string message;
+    for (const Case &c : {Case{"0", 2 * ONE_PLY}, Case{"1", 3 * ONE_PLY}}) {
+        ASSERT_TRUE(setSearchSetting("TableKeep", c.keep, &message)) << message;
+        activateSettings();
+        for (int search = 0; search < 2; search++) {
+            load("kbK5/pp6/1P6/8/8/8/8/R7 w - -");
+            searchm(16384);
+            EXPECT_EQ(moveName(returnMove), "a1a6") << c.keep;
+            EXPECT_EQ(stats.bestRootScore, MATE_SCORE - 1) << c.keep;
+        }
+        EXPECT_EQ(stats.iterationDepth, c.depth) << "TableKeep " << c.keep;
+    }
+    ASSERT_TRUE(applySearchPreset(PRESET_SPECIFIED, &message)) << message;
+    activateSettings();
 }
 
 TEST_F(RootSearch, CheckmatedOrStalematedRootLeavesNoMove) {
