@@ -115,6 +115,14 @@ const Move *firstLegal(Board *b, const Move *list, const Move *end) {
     return nullptr;
 }
 
+// Number of legal moves in [list, end) for the side to move.
+int legalCount(Board *b, const Move *list, const Move *end) {
+    int legal = 0;
+    for (const Move *m = firstLegal(b, list, end); m != nullptr; m = firstLegal(b, m + 1, end))
+        legal++;
+    return legal;
+}
+
 // The expected reply: the table's best move in the position after the
 // chosen move, if the generator has it and it is legal there.
 void findPonderMove(Board *b) {
@@ -236,6 +244,9 @@ void searchm(int maxDepth) {
     count = static_cast<int>(end - list);
     stats.searchGenerated += static_cast<std::uint64_t>(count);
     if (count > 1) sort(list, end - 1, side);
+    // The first iteration weeds out the illegal moves; a status asked
+    // before it ends must still give the number of moves of this root.
+    stats.rootMoves = legalCount(b, list, end);
 
     // 6.
     stats.searchStart = searchTime();
