@@ -103,18 +103,6 @@ struct SolutionWatch {
     }
 };
 
-// First move of the list that does not leave the own king attacked.
-const Move *firstLegal(Board *b, const Move *list, const Move *end) {
-    const int side = b->sideToMove;
-    for (const Move *m = list; m < end; m++) {
-        doMove(b, m);
-        const bool legal = !inCheck(b, side);
-        undoMove(b);
-        if (legal) return m;
-    }
-    return nullptr;
-}
-
 // Number of legal moves in [list, end) for the side to move.
 int legalCount(Board *b, const Move *list, const Move *end) {
     int legal = 0;

@@ -36,6 +36,18 @@ inline float repetitionDraw(const Board *b) {
 }
 } // namespace
 
+const Move *firstLegal(Board *b, const Move *list, const Move *end) {
+    const int side = b->sideToMove;
+    for (const Move *m = list; m < end; m++) {
+        doMove(b, m);
+        const bool legal = !inCheck(b, side);
+        undoMove(b);
+        if (legal)
+            return m;
+    }
+    return nullptr;
+}
+
 void setDrawContempt(int rootSide, float contempt) {
     contemptSide = rootSide;
     contemptPawns = contempt;
@@ -164,18 +176,6 @@ inline bool loses(const Board *b, int square, int side, bool unguarded, bool byL
 }
 
 inline bool stopped() { return stopSearch.load(std::memory_order_relaxed); }
-
-// Whether `side`, to move, has a legal move among [first, end).
-bool hasLegalMove(Board *b, const Move *first, const Move *end, int side) {
-    for (const Move *m = first; m < end; m++) {
-        doMove(b, m);
-        const bool legal = !inCheck(b, side);
-        undoMove(b);
-        if (legal)
-            return true;
-    }
-    return false;
-}
 
 // Search of a node below the horizon or above it, as the depth says.
 inline float searchOrQuiesce(Board *b, int nullReduction, int verify, float alpha, float beta,
@@ -799,7 +799,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     float storeAlpha = alpha, storeBeta = beta;
     int terminal = 0;
     if (!noMove && !legalSeen && !stopped()) {
-        if (!hasLegalMove(b, list, end, side))
+        if (firstLegal(b, list, end) == nullptr)
             noMove = true;
         else if (best <= -MATE_BOUND)
             best = alpha;

@@ -25,6 +25,10 @@ extern float drawValue;
 // negative one seeks them. Set at each search's start.
 void setDrawContempt(int rootSide, float contempt);
 
+// First move of [list, end) that does not leave the king of the side to
+// move attacked, or nullptr.
+const Move *firstLegal(Board *b, const Move *list, const Move *end);
+
 // Tuning values.
 extern std::int32_t maxNullMove; // null-move reduction, 1/256 ply
 extern std::int32_t extCheck;    // check extension, 1/256 ply
