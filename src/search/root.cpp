@@ -159,10 +159,12 @@ void postLines() {
 }
 
 // Plies in which a root mate score is played out: a mate in N moves
-// (MATE_SCORE + 1 - N) takes 2N - 1 of them, being mated in N takes 2N.
+// (MATE_SCORE + 1 - N) takes 2N - 1 of them, being mated in N
+// (-(MATE_SCORE - N), the mating side's node having stepped it once) takes 2N.
 int matePlies(float score) {
-    const long moves = std::lround(MATE_SCORE + 1 - std::fabs(score));
-    return static_cast<int>(score > 0 ? 2 * moves - 1 : 2 * moves);
+    if (score > 0)
+        return 2 * static_cast<int>(std::lround(MATE_SCORE + 1 - score)) - 1;
+    return 2 * static_cast<int>(std::lround(MATE_SCORE + score));
 }
 
 // Whether a mate score at the root ends the deepening. From a table

@@ -82,6 +82,11 @@ TEST_F(RootSearch, AMateFromAKeptTableEndsTheDeepeningOnlyAtItsOwnDepth) {
         }
         EXPECT_EQ(stats.iterationDepth, c.depth) << "TableKeep " << c.keep;
     }
+    // Being mated in two takes four plies (the table is still kept).
+    load("6k1/8/6K1/8/8/8/8/R7 b - -");
+    searchm(16384);
+    EXPECT_EQ(stats.bestRootScore, -(MATE_SCORE - 2));
+    EXPECT_EQ(stats.iterationDepth, 4 * ONE_PLY);
     ASSERT_TRUE(applySearchPreset(PRESET_SPECIFIED, &message)) << message;
     activateSettings();
 }
