@@ -126,8 +126,9 @@ void listChildren(Board *b, NodeList *out) {
         row.move = *m;
         doMove(b, m);
         bool illegal = inCheck(b, mover) != 0;
-        const HashEntry *entry =
-            !illegal && mainHash.table ? findHashEntry(b->mainKey, -mover) : nullptr;
+        const HashEntry *entry = !illegal && mainHash.table
+                                     ? findHashEntry(b->mainKey, -mover, positionRights(b, -mover))
+                                     : nullptr;
         undoMove(b);
         const float *bookValue = nullptr;
         for (const Move *k = book; k < bookEnd && !illegal; ++k)

@@ -599,6 +599,7 @@ void preloadHash() {
             e->from = r.from;
             e->to = r.to;
             e->moveType = r.moveType;
+            e->rights = RIGHTS_ANY;
             e->loaded = 1;
             // A result with its bound is kept as one of this search's own,
             // so that shallower results of the position do not push it

@@ -297,14 +297,17 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
     HashEntry *e0 = mainTable() + mainIndex(b->mainKey, b->sideToMove);
     HashEntry *e1 = e0 + 1;
     const std::uint32_t lock = lockOf(b->mainKey);
+    const std::uint32_t rights = positionRights(b, b->sideToMove);
+    const bool e0HoldsPosition = e0->lock == lock && rightsMatch(*e0, rights);
 
     HashEntry *target;
     if (e0->depth > depth && !e0->stale) {
-        if (e0->lock == lock) return; // a deeper result of this position stays
+        if (e0HoldsPosition)
+            return; // a deeper result of this position stays
         target = e1;
         ++mainSecondLevelStores;
     } else {
-        if (!e0->stale && e0->lock == lock) {
+        if (!e0->stale && e0HoldsPosition) {
             if (e1->stale) ++mainHash.fill;
             *e1 = *e0;
             ++mainStoreShifts;
@@ -318,6 +321,7 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
     }
 
     target->lock = lock;
+    target->rights = rights;
     target->loaded = 0;
     target->score = scoreToHash(score);
     target->depth = static_cast<std::int16_t>(depth > INT16_MAX ? INT16_MAX : depth < INT16_MIN ? INT16_MIN : depth);

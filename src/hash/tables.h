@@ -14,8 +14,9 @@
 #endif
 
 #include "board/board.h"
-#include "hash/keys.h"
+#include "board/make_move.h"
 #include "board/relaxed.h"
+#include "hash/keys.h"
 
 // The event counters are written by the search thread and shown by the
 // statistics window while a search runs, hence relaxed atomics.
@@ -59,7 +60,8 @@ struct HashEntry {
     std::uint32_t moveType : 4;
     std::uint32_t bound : 2; // HashBound
     std::uint32_t loaded : 1; // preloaded from the permanent file, not yet replaced
-    std::uint32_t unused : 9;
+    std::uint32_t rights : 8; // positionRights of the stored position, or RIGHTS_ANY
+    std::uint32_t unused : 1;
 };
 static_assert(sizeof(HashEntry) == MAIN_ENTRY_SIZE, "main entries are 12 bytes");
 
@@ -94,6 +96,43 @@ inline std::uint32_t cacheIndex(const HashTable &t, std::uint64_t key) {
     return static_cast<std::uint32_t>(key) & t.mask;
 }
 inline std::uint32_t lockOf(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+
+// What a position holds beyond its placement and side to move, which the
+// main key leaves out: the castling rights (low four bits) and, where a
+// pawn of the side to move can take the pawn that has just stepped two
+// squares, that pawn's file plus one (high four bits). Positions that
+// differ there have other moves, so one's result may be wrong for the
+// other: a mate that an en-passant capture escapes, a castling that is no
+// longer there. An entry answers only for the rights it was stored with.
+// `side` is the side to move in the position.
+inline std::uint32_t positionRights(const Board *b, int side) {
+    std::uint32_t rights = b->castleFlags & 0xFu;
+    const int ep = b->epSquare;
+    if (ep != 0 && (pieceAt(b, ep - 4) == PAWN * side || pieceAt(b, ep + 4) == PAWN * side))
+        rights |= static_cast<std::uint32_t>(fileOf(ep) + 1) << 4;
+    return rights;
+}
+// positionRights of the position a single move of `side` leads to, worked
+// out without making the move, for a child whose key is formed the same
+// way.
+inline std::uint32_t rightsAfterSingleMove(const Board *b, const Move *m, int side) {
+    std::uint32_t flags = b->castleFlags & cornerRights.keep[m->to / 4];
+    if (m->type == MOVE_KING_WITH_RIGHTS)
+        flags &= ~(side > 0 ? WHITE_RIGHTS : BLACK_RIGHTS);
+    else if (m->type == MOVE_ROOK_WITH_RIGHTS)
+        flags &= cornerRights.keep[m->from / 4];
+    std::uint32_t rights = flags & 0xFu;
+    if (m->type == MOVE_DOUBLE_STEP &&
+        (pieceAt(b, m->to - 4) == -PAWN * side || pieceAt(b, m->to + 4) == -PAWN * side))
+        rights |= static_cast<std::uint32_t>(fileOf(m->to) + 1) << 4;
+    return rights;
+}
+// Rights of a preloaded entry: the permanent file keeps none, so such an
+// entry answers for any rights, as it always has.
+inline constexpr std::uint32_t RIGHTS_ANY = 0xFF;
+inline bool rightsMatch(const HashEntry &e, std::uint32_t rights) {
+    return e.rights == rights || e.rights == RIGHTS_ANY;
+}
 
 // Key of the pawn cache. The cached terms also depend on where the kings
 // stand (king shelter, king support of passed pawns) and on the castling
@@ -135,7 +174,8 @@ extern Relaxed<std::uint64_t> mainStoreShifts;
 extern Relaxed<std::uint64_t> mainSecondLevelStores;
 
 // Probe used by the searches. Counts a probe in mainHash.probes and looks
-// at the bucket of the position (side to move as in the board record).
+// at the bucket of the position (side to move as in the board record); a
+// slot holds the position when its lock and its rights match.
 //  - first slot holds the position: counts permHash.hits when the entry was
 //    preloaded, otherwise mainHash.hits; returns that slot;
 //  - second slot holds it: sets *secondLevel to true (the caller counts its
@@ -148,28 +188,31 @@ inline HashEntry *probeHash(const Board *b, bool *secondLevel = nullptr) {
     HashEntry *e = mainTable() + mainIndex(b->mainKey, b->sideToMove);
     const std::uint32_t lock = lockOf(b->mainKey);
     if (secondLevel) *secondLevel = false;
-    if (e[0].lock == lock) {
+    // The rights are worked out only where a lock matches.
+    if (e[0].lock == lock && rightsMatch(e[0], positionRights(b, b->sideToMove))) {
         if (e[0].loaded)
             ++permHash.hits;
         else
             ++mainHash.hits;
         return e;
     }
-    if (e[1].lock == lock) {
+    if (e[1].lock == lock && rightsMatch(e[1], positionRights(b, b->sideToMove))) {
         if (secondLevel) *secondLevel = true;
         return e + 1;
     }
     return nullptr;
 }
 
-// Uncounted look-up of an arbitrary key and side (e.g. a child position
-// whose key the caller formed itself): the matching slot of its bucket,
-// first slot first, or nullptr.
-inline HashEntry *findHashEntry(std::uint64_t key, std::int32_t side) {
+// Uncounted look-up of an arbitrary key, side and rights (e.g. a child
+// position whose key the caller formed itself): the matching slot of its
+// bucket, first slot first, or nullptr.
+inline HashEntry *findHashEntry(std::uint64_t key, std::int32_t side, std::uint32_t rights) {
     HashEntry *e = mainTable() + mainIndex(key, side);
     const std::uint32_t lock = lockOf(key);
-    if (e[0].lock == lock) return e;
-    if (e[1].lock == lock) return e + 1;
+    if (e[0].lock == lock && rightsMatch(e[0], rights))
+        return e;
+    if (e[1].lock == lock && rightsMatch(e[1], rights))
+        return e + 1;
     return nullptr;
 }
 

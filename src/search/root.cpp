@@ -119,7 +119,7 @@ void findPonderMove(Board *b) {
     doMove(b, &returnMove);
     b->sideToMove = -side;
     int from, to, type;
-    const HashEntry *e = findHashEntry(b->mainKey, b->sideToMove);
+    const HashEntry *e = findHashEntry(b->mainKey, b->sideToMove, positionRights(b, b->sideToMove));
     if (e && hashMove(e, &from, &to, &type)) {
         Move replies[MAX_MOVES];
         const Move *end = movegen(b, replies);

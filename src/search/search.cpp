@@ -461,7 +461,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
 
     // 9. Enhanced transposition cutoff: a child already known to be bad
     // enough for the opponent cuts without making a move. The child key is
-    // formed for plain moves only; other moves simply find nothing.
+    // formed for single piece moves only; other moves are passed over.
     // All child keys come first and their buckets are fetched together:
     // probed one by one, each probe would wait for its own cache miss.
     if (params.etc && depth >= ETC_MIN_DEPTH) {
@@ -476,7 +476,10 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             prefetchHashBucket(childKey, -side);
         }
         for (Move *m = list; m < end; m++) {
-            const HashEntry *child = findHashEntry(childKeys[m - list], -side);
+            if (!isSingleMove(m->type))
+                continue;
+            const HashEntry *child =
+                findHashEntry(childKeys[m - list], -side, rightsAfterSingleMove(b, m, side));
             if (!child || !(child->depth >= depth - ONE_PLY || child->terminal)) continue;
             if (child->bound != BOUND_EXACT && child->bound != BOUND_UPPER) continue;
             float v = -hashToScore(child->score);

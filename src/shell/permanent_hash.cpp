@@ -54,7 +54,7 @@ void preloadAndOrderRoot() {
     int best = -1, bestDepth = 0, bestScore = 0;
     for (int i = 0; i < rootMoveCount; ++i) {
         doMove(b, &rootMoveList[i]);
-        const HashEntry *e = findHashEntry(b->mainKey, -side);
+        const HashEntry *e = findHashEntry(b->mainKey, -side, positionRights(b, -side));
         undoMove(b);
         if (!e || !e->loaded || e->bound != BOUND_EXACT)
             continue;

@@ -1,5 +1,9 @@
 #include "hash/tables.h"
 
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "movegen/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -281,6 +285,68 @@ TEST_F(MainTable, SideToMoveSelectsTheBucket) {
     EXPECT_EQ(probeHash(&black), nullptr);
     EXPECT_NE(probeHash(&position), nullptr);
     EXPECT_EQ(mainHash.probes, 2u);
+}
+
+TEST_F(MainTable, AnEntryAnswersOnlyForTheRightsItWasStoredWith) {
+    Board castling = position;
+    castling.castleFlags = CASTLE_WHITE_SHORT | CASTLE_BLACK_LONG;
+    writeHash(&castling, 1024, 1.0f, -5.0f, 5.0f, &none, 0);
+    EXPECT_EQ(probeHash(&position), nullptr);
+    EXPECT_EQ(probeHash(&castling), bucket());
+    // The placement without the rights is another position: a shallower
+    // result of it takes the second slot and each probe finds its own.
+    writeHash(&position, 512, 2.0f, -5.0f, 5.0f, &none, 0);
+    EXPECT_EQ(probeHash(&castling), bucket());
+    EXPECT_EQ(probeHash(&position), bucket() + 1);
+    EXPECT_EQ(findHashEntry(position.mainKey, 1, positionRights(&castling, 1)), bucket());
+    EXPECT_EQ(findHashEntry(position.mainKey, 1, 0), bucket() + 1);
+    // A preloaded entry keeps no rights and answers for any.
+    bucket()[0].rights = RIGHTS_ANY;
+    EXPECT_EQ(probeHash(&position), bucket());
+    EXPECT_EQ(probeHash(&castling), bucket());
+}
+
+TEST(PositionRights, CastlingAndAnEnPassantFileWhereAPawnCanTakeThere) {
+    struct Case {
+        const char *fen;
+        std::uint32_t rights;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", CASTLE_WHITE_SHORT | CASTLE_BLACK_LONG},
+        {"4k3/8/8/8/3P4/8/8/4K3 b - d3", 0},       // no pawn to take
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", 4 << 4}, // the d-file, plus one
+        {"4k3/8/8/8/2pP4/8/8/4K3 b - d3", 4 << 4},
+        {"4k3/8/8/8/3P1p2/8/8/4K3 b - d3", 0}, // not beside it
+        {"4k3/8/8/8/3PP3/8/8/4K3 b - d3", 0},  // the mover's own pawn
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(importEPD(c.fen), 0) << c.fen;
+        EXPECT_EQ(positionRights(&board, board.sideToMove), c.rights) << c.fen;
+    }
+}
+
+TEST(PositionRights, ASingleMoveLeavesTheRightsWorkedOutWithoutMakingIt) {
+    // Double steps beside an enemy pawn and not, king and rook moves that
+    // give rights up, and a capture on a corner.
+    for (const char *fen : {"r3k2r/8/8/8/1p4p1/8/PPPPPPPP/R3K2R w KQkq -",
+                            "r3k2r/pppppppp/8/P3P3/8/8/6b1/R3K2R b KQkq -"}) {
+        ASSERT_EQ(importEPD(fen), 0) << fen;
+        const int side = board.sideToMove;
+        Move list[MAX_MOVES];
+        const Move *end = movegen(&board, list);
+        int single = 0;
+        for (const Move *m = list; m < end; ++m) {
+            if (!isSingleMove(m->type))
+                continue;
+            ++single;
+            const std::uint32_t expected = rightsAfterSingleMove(&board, m, side);
+            doMove(&board, m);
+            EXPECT_EQ(positionRights(&board, -side), expected)
+                << fen << " " << m->from << "-" << m->to;
+            undoMove(&board);
+        }
+        EXPECT_GT(single, 20) << fen;
+    }
 }
 
 TEST_F(MainTable, PreloadedEntriesCountAsPermanentHits) {

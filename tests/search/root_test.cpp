@@ -91,6 +91,25 @@ TEST_F(RootSearch, AMateFromAKeptTableEndsTheDeepeningOnlyAtItsOwnDepth) {
     activateSettings();
 }
 
+TEST_F(RootSearch, AKeptMateIsNotTakenForTheSamePlacementWithAnEnPassantEscape) {
+    // After b3-b4 Black is mated. After b2-b4 the placement is the same, but
+    // c4xb3 takes en passant, and the table still holds the first search's
+    // mate of that placement.
+    std::string message;
+    ASSERT_TRUE(setSearchSetting("TableKeep", "1", &message)) << message;
+    activateSettings();
+    load("8/1Q6/8/k7/2p5/PP6/8/3B3K w - -");
+    searchm(2 * ONE_PLY);
+    EXPECT_EQ(moveName(returnMove), "b3b4");
+    EXPECT_EQ(stats.bestRootScore, MATE_SCORE); // mate in one
+    load("8/1Q6/8/k7/2p5/P7/1P6/3B3K w - -");
+    searchm(2 * ONE_PLY);
+    EXPECT_NE(moveName(returnMove), "b2b4");
+    EXPECT_LT(stats.bestRootScore, MATE_SCORE); // a mate in two at best
+    ASSERT_TRUE(applySearchPreset(PRESET_SPECIFIED, &message)) << message;
+    activateSettings();
+}
+
 TEST_F(RootSearch, CheckmatedOrStalematedRootLeavesNoMove) {
     struct Case {
         const char *fen;

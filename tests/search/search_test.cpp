@@ -11,7 +11,8 @@ TEST_F(MainSearch, CheckmatedSideScoresMinus512AndTheTableKeepsItAsTerminal) {
     load("k7/1Q6/1K6/8/8/8/8/8 b - -");
     prepareNode();
     EXPECT_EQ(searchNode(512), -MATE_SCORE);
-    const HashEntry *e = findHashEntry(board.mainKey, board.sideToMove);
+    const HashEntry *e =
+        findHashEntry(board.mainKey, board.sideToMove, positionRights(&board, board.sideToMove));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->bound, BOUND_EXACT);
     EXPECT_EQ(e->terminal, 1u);
@@ -204,7 +205,8 @@ TEST_F(Quiescence, WithoutCapturesItStoresTheBestOfAlphaAndStandPat) {
     const float standPat = searchq(&board, -ROOT_BOUND, ROOT_BOUND, 0);
     purgeHash();
     EXPECT_EQ(searchq(&board, standPat + 2.0f, ROOT_BOUND, 0), standPat + 2.0f);
-    const HashEntry *e = findHashEntry(board.mainKey, board.sideToMove);
+    const HashEntry *e =
+        findHashEntry(board.mainKey, board.sideToMove, positionRights(&board, board.sideToMove));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->from, 0u);
     EXPECT_EQ(e->to, 0u);
