@@ -99,16 +99,18 @@ inline std::uint32_t lockOf(std::uint64_t key) { return static_cast<std::uint32_
 
 // What a position holds beyond its placement and side to move, which the
 // main key leaves out: the castling rights (low four bits) and, where a
-// pawn of the side to move can take the pawn that has just stepped two
-// squares, that pawn's file plus one (high four bits). Positions that
+// pawn of the side to move can take the enemy pawn that has just stepped
+// two squares, that pawn's file plus one (high four bits). Positions that
 // differ there have other moves, so one's result may be wrong for the
 // other: a mate that an en-passant capture escapes, a castling that is no
 // longer there. An entry answers only for the rights it was stored with.
-// `side` is the side to move in the position.
+// `side` is the side to move in the position; after a null move the
+// square of the mover's own double step is still set, and gives nothing.
 inline std::uint32_t positionRights(const Board *b, int side) {
     std::uint32_t rights = b->castleFlags & 0xFu;
     const int ep = b->epSquare;
-    if (ep != 0 && (pieceAt(b, ep - 4) == PAWN * side || pieceAt(b, ep + 4) == PAWN * side))
+    if (ep != 0 && pieceAt(b, ep) == -PAWN * side &&
+        (pieceAt(b, ep - 4) == PAWN * side || pieceAt(b, ep + 4) == PAWN * side))
         rights |= static_cast<std::uint32_t>(fileOf(ep) + 1) << 4;
     return rights;
 }

@@ -323,6 +323,10 @@ TEST(PositionRights, CastlingAndAnEnPassantFileWhereAPawnCanTakeThere) {
         ASSERT_EQ(importEPD(c.fen), 0) << c.fen;
         EXPECT_EQ(positionRights(&board, board.sideToMove), c.rights) << c.fen;
     }
+    // After a null move White is to move with its own double step still
+    // marked; the pawn beside it cannot take its own side's pawn.
+    ASSERT_EQ(importEPD("4k3/8/8/8/3PP3/8/8/4K3 b - d3"), 0);
+    EXPECT_EQ(positionRights(&board, 1), 0u);
 }
 
 TEST(PositionRights, ASingleMoveLeavesTheRightsWorkedOutWithoutMakingIt) {
