@@ -13,6 +13,7 @@
 #include "hash/tables.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "search/search.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void BM_AgeMainTable(benchmark::State &state) {
         writeHash(&filler, 256, 0.5f, -1.0f, 1.0f, &m, 0);
     }
     for (auto _ : state) {
-        ageHash();
+        ageHash(ROOT_BOUND);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mainHash.size));

@@ -280,12 +280,17 @@ bool allocAllTables(std::int64_t mainBytes, std::int64_t pawnBytes, std::int64_t
 
 void purgeHash() { markAllStale(&mainHash); }
 
-void ageHash() {
+void ageHash(float mateBound) {
     HashEntry *e = mainTable();
+    const std::int16_t mateStored = scoreToHash(mateBound);
     for (std::uint32_t i = 0; i < mainHash.entries; ++i) {
         HashEntry &x = e[i];
         if (x.lock == 0 && x.from == 0 && x.to == 0)
             continue; // never used
+        if (!x.terminal && (x.score >= mateStored || x.score <= -mateStored)) {
+            x = staleEntry();
+            continue;
+        }
         x.stale = 1;
         x.loaded = 0;
     }

@@ -251,7 +251,13 @@ void writeHash(Board *b, int depth, float score, float alpha, float beta,
 void purgeHash();
 // Marks every used main-table entry as one of an earlier search: it keeps
 // its move, score and bound, and gives way to any store of the next search.
-void ageHash();
+// A mate score (mateBound or more in size) is dropped with its entry,
+// unless the entry's own position is mated or stalemated: its distance was
+// counted along lines the game may have left, and entries kept from search
+// to search that lean on each other through a repeated position stretch it
+// further each time, until every move of a won ending shows the same
+// score and none makes progress.
+void ageHash(float mateBound);
 // Empties a table: every entry reads as never stored.
 void clearTable(HashTable *t);
 

@@ -241,7 +241,7 @@ void searchm(int maxDepth) {
     // 6.
     stats.searchStart = searchTime();
     if (params.tableKeep)
-        ageHash();
+        ageHash(ROOT_BOUND);
     else
         purgeHash();
     if (rootHooks.preloadHash) rootHooks.preloadHash();

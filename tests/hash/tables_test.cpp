@@ -142,7 +142,7 @@ TEST_F(MainTable, PurgeEmptiesEveryEntryThatHeldAResult) {
 TEST_F(MainTable, AgedEntriesKeepTheirResultsAndGiveWayToAnyStore) {
     Move m = moveFrom(SQ_E1, SQ_E1 + 64, MOVE_NORMAL);
     writeHash(&position, 2048, 1.5f, -5.0f, 5.0f, &m, 0);
-    ageHash();
+    ageHash(128.0f);
     EXPECT_EQ(mainHash.fill, 0u);
     const HashEntry *e = probeHash(&position);
     ASSERT_EQ(e, bucket());
@@ -165,6 +165,31 @@ TEST_F(MainTable, AgedEntriesKeepTheirResultsAndGiveWayToAnyStore) {
     EXPECT_EQ(bucket()[0].lock, lockOf(other.mainKey));
     EXPECT_EQ(bucket()[0].stale, 0u);
     EXPECT_EQ(mainHash.fill, 1u);
+}
+
+TEST_F(MainTable, AgeingDropsMateScoresButKeepsMatedAndStalematedPositions) {
+    struct Case {
+        float score;
+        int terminal;
+        bool kept;
+    };
+    const Case cases[] = {
+        {500.0f, 0, false},  // a mate in 12
+        {-500.0f, 0, false}, // mated in 12
+        {128.0f, 0, false},  // a mate whose distance ran out
+        {127.0f, 0, true},   {-127.0f, 0, true}, {-512.0f, 1, true}, // mated on the board
+        {0.0f, 1, true},                                             // stalemated
+    };
+    for (const Case &c : cases) {
+        purgeHash();
+        writeHash(&position, 2048, c.score, c.score, c.score, &none, c.terminal);
+        ageHash(128.0f);
+        const HashEntry *e = probeHash(&position);
+        EXPECT_EQ(e != nullptr, c.kept) << c.score;
+        if (e) {
+            EXPECT_EQ(e->stale, 1u) << c.score;
+        }
+    }
 }
 
 TEST(HashSizing, LargeTablesStartOnAHugePageBoundary) {
