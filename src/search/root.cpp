@@ -138,15 +138,18 @@ void findPonderMove(Board *b) {
 
 // The soft budget of the running search: the standard one, or a share of
 // it, and with careful timing twice that while the best move has changed
-// in the iteration; never past the hard budget.
-std::uint64_t softBudget(bool bestChanged) {
+// in the iteration; less while it has held for `stableIterations`
+// iterations; never past the hard budget.
+std::uint64_t softBudget(bool bestChanged, int stableIterations) {
     const std::uint64_t soft = t0.load(std::memory_order_relaxed);
     const SearchParams &p = searchParams;
-    if (soft == 0 || (p.timeUse == 100 && !p.timeCare))
+    if (soft == 0 || (p.timeUse == 100 && !p.timeCare && !p.timeStable))
         return soft;
     std::uint64_t budget = soft / 100 * static_cast<std::uint64_t>(p.timeUse);
     if (p.timeCare && bestChanged)
         budget *= 2;
+    else if (!bestChanged)
+        budget = stableBudget(budget, p.timeStable, stableIterations);
     // Leave the last quarter of the hard budget to iterations in trouble.
     const std::uint64_t hard = t1.load(std::memory_order_relaxed);
     if (hard != 0 && budget > hard / 4 * 3)
@@ -253,6 +256,8 @@ void searchm(int maxDepth) {
     SolutionWatch watch;
     bool firstIteration = true;
     bool widened = false;
+    // Finished iterations in a row whose best move was the one before.
+    int stableIterations = 0;
     const int verify = params.nullVerify ? 1 : 0;
     while (maxDepth >= FIRST_ITERATION_DEPTH) {
         // 8. One iteration over the root moves, each with the window
@@ -336,7 +341,7 @@ void searchm(int maxDepth) {
 
             // Soft budget: stop once the score holds up, never after the
             // first move of the list, and never in the two-ply iteration.
-            const std::uint64_t soft = softBudget(bestChanged);
+            const std::uint64_t soft = softBudget(bestChanged, stableIterations);
             if (!firstIteration && position != 0 && soft != 0 &&
                 stats.bestRootScore > stats.previousRootScore - SOFT_STOP_FALL &&
                 elapsed() > soft) {
@@ -374,8 +379,9 @@ void searchm(int maxDepth) {
         if (hard != 0 && elapsed() > hard) break;
         // Careful timing: an iteration begun after half the soft budget
         // would not finish within it.
+        stableIterations = bestChanged ? 0 : stableIterations + 1;
         if (params.timeCare) {
-            const std::uint64_t soft = softBudget(false);
+            const std::uint64_t soft = softBudget(false, stableIterations);
             if (soft != 0 && elapsed() > soft / 2)
                 break;
         }

@@ -91,6 +91,7 @@ const SearchSetting SETTINGS[] = {
     {"EarlyTime", 25, 400, 100, 100, false},
     {"HangPrune", 0, 8, 0, 0, false},
     {"LesserPrune", 0, 8, 0, 0, false},
+    {"TimeStable", 0, 75, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -174,6 +175,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::earlyTime,
     &SearchParams::hangPrune,
     &SearchParams::lesserPrune,
+    &SearchParams::timeStable,
 };
 
 // Requested values, written by the console thread, read when a search

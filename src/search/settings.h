@@ -130,6 +130,8 @@ struct SearchParams {
     int lesserPrune = 0;      // plies left up to which a quiet knight, bishop, rook or queen
                               // move to a square an enemy piece of less worth attacks is not
                               // tried; 0 = never
+    int timeStable = 0;       // percent cut from the soft budget when the best move has held
+                              // for four iterations, a quarter of it for each; 0 = none
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -154,7 +156,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 76;
+inline constexpr int SEARCH_SETTING_COUNT = 77;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

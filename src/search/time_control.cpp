@@ -100,6 +100,14 @@ Budgets earlyBudgets(Budgets b, std::int64_t timeLeft, int moveNumber, int perce
     return {scaled(b.soft), scaled(b.hard)};
 }
 
+std::uint64_t stableBudget(std::uint64_t soft, int percent, int stableIterations) {
+    if (percent <= 0 || stableIterations <= 0)
+        return soft;
+    const int held = stableIterations < STABLE_ITERATIONS ? stableIterations : STABLE_ITERATIONS;
+    const std::uint64_t cut = static_cast<std::uint64_t>(percent) * held;
+    return soft / (100u * STABLE_ITERATIONS) * (100u * STABLE_ITERATIONS - cut);
+}
+
 void setTC() {
     clockMoveNumber = fullMoveNumber(&board);
     setTCForSide(board.sideToMove);

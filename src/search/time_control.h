@@ -103,3 +103,11 @@ inline constexpr int EARLY_TIME_LAST_MOVE = 20;
 // budgets of `b` scaled by `percent`, still capped as clockBudgets caps them
 // for a clock with `timeLeft` microseconds; later moves keep `b`.
 Budgets earlyBudgets(Budgets b, std::int64_t timeLeft, int moveNumber, int percent);
+
+// Iterations after which a best move that has not changed takes the whole
+// cut of stableBudget.
+inline constexpr int STABLE_ITERATIONS = 4;
+// A soft budget less `percent` of it once the best move has held for
+// STABLE_ITERATIONS iterations, and a share of that cut for fewer: time a
+// settled move does not need is left on the clock for the moves after it.
+std::uint64_t stableBudget(std::uint64_t soft, int percent, int stableIterations);

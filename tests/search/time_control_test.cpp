@@ -182,6 +182,23 @@ TEST_F(TimeControlTest, EarlyTimeScalesTheBudgetsOfTheFirstMovesOnly) {
     }
 }
 
+TEST_F(TimeControlTest, StableBudgetCutsAQuarterOfItsShareForEachIterationHeld) {
+    struct Case {
+        int percent, held;
+        std::uint64_t soft;
+    } cases[] = {
+        {0, 9, 1000000},  // none
+        {40, 0, 1000000}, // the best move has just changed
+        {40, 1, 900000},
+        {40, 2, 800000},
+        {40, STABLE_ITERATIONS, 600000},
+        {40, STABLE_ITERATIONS + 5, 600000}, // no more than the share
+        {75, 3, 437500},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stableBudget(1000000, c.percent, c.held), c.soft) << c.percent << " " << c.held;
+}
+
 TEST_F(TimeControlTest, TheClockStepGivesEarlyTimeByTheGamesMoveNumber) {
     std::string message;
     ASSERT_TRUE(setSearchSetting("EarlyTime", "150", &message)) << message;
