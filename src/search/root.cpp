@@ -377,9 +377,9 @@ void searchm(int maxDepth) {
         // The next iteration would be cut by the hard budget at once.
         const std::uint64_t hard = t1.load(std::memory_order_relaxed);
         if (hard != 0 && elapsed() > hard) break;
+        stableIterations = bestChanged ? 0 : stableIterations + 1;
         // Careful timing: an iteration begun after half the soft budget
         // would not finish within it.
-        stableIterations = bestChanged ? 0 : stableIterations + 1;
         if (params.timeCare) {
             const std::uint64_t soft = softBudget(false, stableIterations);
             if (soft != 0 && elapsed() > soft / 2)
