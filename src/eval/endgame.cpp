@@ -1,10 +1,57 @@
 // Exact verdicts on positions that need no search.
 #include "eval/endgame.h"
 
+#include <cstdlib>
+
+#include "eval/eval_params.h"
 #include "search/search.h"
+
+namespace {
+
+// Whether the side `strong` has a king, pawns on one rook's file and
+// bishops alone, none of which stands on the colour of those pawns'
+// promotion square, and the other side a bare king on or beside that
+// square. Nothing of the strong side can ever attack the corner: the pawns
+// attack the next file, the bishops the other colour, and the strong king
+// could only do so from beside the bare one. So the bare king is never
+// checked there, can always step back into the corner, and takes any piece
+// that promotes beside it: the position is a draw.
+bool rookPawnFortress(const Board *b, int strong) {
+    const auto count = [b](int code) { return b->pieceList[code + 6].count; };
+    const int weak = -strong;
+    if (count(strong * KNIGHT) + count(strong * ROOK) + count(strong * QUEEN) != 0)
+        return false;
+    const int weakMen = count(weak * PAWN) + count(weak * KNIGHT) + count(weak * BISHOP) +
+                        count(weak * ROOK) + count(weak * QUEEN);
+    if (weakMen != 0)
+        return false;
+    const PieceList &pawns = b->pieceList[strong * PAWN + 6];
+    if (pawns.count == 0)
+        return false;
+    const int file = fileOf(pawns.squares[0]);
+    if (file != 0 && file != 7)
+        return false;
+    for (int i = 1; i < pawns.count; ++i)
+        if (fileOf(pawns.squares[i]) != file)
+            return false;
+    const int promotionRank = strong > 0 ? 7 : 0;
+    const int cornerColour = (promotionRank + file) & 1;
+    const PieceList &bishops = b->pieceList[strong * BISHOP + 6];
+    for (int i = 0; i < bishops.count; ++i)
+        if (((rankOf(bishops.squares[i]) + fileOf(bishops.squares[i])) & 1) == cornerColour)
+            return false;
+    const int king = b->pieceList[weak * KING + 6].squares[0];
+    return std::abs(rankOf(king) - promotionRank) <= 1 && std::abs(fileOf(king) - file) <= 1;
+}
+
+} // namespace
 
 int endgame(const Board *b, float *score) {
     const auto count = [b](int code) { return b->pieceList[code + 6].count; };
+    if (evalParams.rookPawnDraw && (rookPawnFortress(b, 1) || rookPawnFortress(b, -1))) {
+        *score = drawValue;
+        return 1;
+    }
     const int heavyOrPawns = count(ROOK) + count(-ROOK) + count(QUEEN) + count(-QUEEN) +
                              count(PAWN) + count(-PAWN);
     if (heavyOrPawns != 0) return 0;

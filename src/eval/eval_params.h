@@ -92,6 +92,9 @@ struct EvalParams {
     int drawShare = 100;     // share of the score kept, percent, when the side ahead has no
                              // pawns and at most a minor piece more; with opposite bishops
                              // alone, half-way to it; 100 = the full score
+    int rookPawnDraw = 0;    // 1: a bare king on or beside the promotion square of rook's
+                             // pawns on one file, against a king with those pawns and only
+                             // bishops that cannot cover that square, is a known draw
     EvalWeights weights;
 
     bool operator==(const EvalParams &) const = default;

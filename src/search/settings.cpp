@@ -92,6 +92,7 @@ const SearchSetting SETTINGS[] = {
     {"HangPrune", 0, 8, 0, 0, false},
     {"LesserPrune", 0, 8, 0, 0, false},
     {"TimeStable", 0, 75, 0, 0, false},
+    {"RookPawnDraw", 0, 1, 0, 1, true},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -176,6 +177,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::hangPrune,
     &SearchParams::lesserPrune,
     &SearchParams::timeStable,
+    &SearchParams::rookPawnDraw,
 };
 
 // Requested values, written by the console thread, read when a search
@@ -249,6 +251,7 @@ void activateSettings() {
     terms.middlePawnValue = searchParams.middlePawnValue;
     terms.lazyMargin = searchParams.lazyEval;
     terms.drawShare = searchParams.drawShare;
+    terms.rookPawnDraw = searchParams.rookPawnDraw;
     terms.earlyQueen = searchParams.earlyQueen;
     terms.queenPlacement = searchParams.queenPlacement;
     terms.kingPlacement = searchParams.kingPlacement;

@@ -132,6 +132,8 @@ struct SearchParams {
                               // tried; 0 = never
     int timeStable = 0;       // percent cut from the soft budget when the best move has held
                               // for four iterations, a quarter of it for each; 0 = none
+    int rookPawnDraw = 0;     // a bare king in the corner of rook's pawns that the other
+                              // side's bishops cannot cover is a draw
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -156,7 +158,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 77;
+inline constexpr int SEARCH_SETTING_COUNT = 78;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "eval/activity.h"
 #include "eval/endgame.h"
+#include "eval/eval_params.h"
 #include "eval_test_util.h"
 
 namespace {
@@ -353,6 +355,38 @@ TEST(Endgame, MaterialThatCannotMateIsADraw) {
         EXPECT_EQ(endgame(&board, &score), c.verdict) << c.fen;
         EXPECT_EQ(score, c.verdict ? 0.0f : 7.0f) << c.fen;
     }
+}
+
+TEST(Endgame, BareKingInTheCornerOfRookPawnsTheBishopsCannotCoverIsADrawWhereAsked) {
+    struct Case {
+        const char *fen;
+        int verdict;
+    } cases[] = {
+        {"k7/8/8/8/P7/8/8/2B1K3 w - -", 1},   // dark bishop, light corner
+        {"8/1k6/8/8/P7/8/8/2B1K3 b - -", 1},  // beside the corner
+        {"1k6/8/P7/P7/8/8/8/2B1K3 w - -", 1}, // two pawns on the file
+        {"7k/8/8/8/7P/8/8/3BK3 w - -", 1},    // light bishop, dark corner
+        {"k7/8/8/8/P7/8/8/4K3 w - -", 1},     // no bishop at all
+        {"k7/8/8/8/P7/8/8/3BK3 w - -", 0},    // the bishop covers the corner
+        {"8/8/2k5/8/P7/8/8/2B1K3 w - -", 0},  // the king two steps away
+        {"k7/8/8/8/P6P/8/8/2B1K3 w - -", 0},  // pawns on both rook's files
+        {"k7/8/8/8/1P6/8/8/2B1K3 w - -", 0},  // not a rook's pawn
+        {"k7/8/8/8/P7/8/8/1NB1K3 w - -", 0},  // a knight beside the bishop
+        {"k7/7p/8/8/P7/8/8/2B1K3 w - -", 0},  // the bare side has a pawn
+    };
+    for (int asked = 0; asked <= 1; ++asked) {
+        evalParams.rookPawnDraw = asked;
+        for (const Case &c : cases) {
+            for (const std::string &fen : {std::string(c.fen), mirrored(c.fen)}) {
+                ASSERT_EQ(importEPD(fen.c_str()), 0) << fen;
+                float score = 7.0f;
+                const int expected = asked ? c.verdict : 0;
+                EXPECT_EQ(endgame(&board, &score), expected) << fen << " " << asked;
+                EXPECT_EQ(score, expected ? 0.0f : 7.0f) << fen << " " << asked;
+            }
+        }
+    }
+    evalParams.rookPawnDraw = 0;
 }
 
 } // namespace
