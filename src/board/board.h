@@ -23,6 +23,8 @@ inline constexpr char pieceLetters[] = "kpnqbr RBQNPK";
 constexpr int squareCode(int rank, int file) { return 4 * (16 * rank + file); }
 constexpr int rankOf(int code) { return code / 64; }
 constexpr int fileOf(int code) { return (code / 4) % 16; }
+// 0 for a dark square (a1), 1 for a light one.
+constexpr int squareColour(int code) { return (rankOf(code) + fileOf(code)) & 1; }
 
 inline constexpr int SQ_A1 = 0, SQ_B1 = 4, SQ_C1 = 8, SQ_D1 = 12, SQ_E1 = 16,
                      SQ_F1 = 20, SQ_G1 = 24, SQ_H1 = 28;

@@ -400,9 +400,8 @@ int drawishShare(const Board *b, float score) {
     if (b->pieceList[ahead * PAWN + 6].count == 0 && piecesOf(b, ahead) - piecesOf(b, -ahead) <= 3)
         return evalParams.drawShare;
     if (bishopsAlone(b)) {
-        const auto colour = [](int square) { return (rankOf(square) + fileOf(square)) & 1; };
-        if (colour(b->pieceList[BISHOP + 6].squares[0]) !=
-            colour(b->pieceList[-BISHOP + 6].squares[0]))
+        if (squareColour(b->pieceList[BISHOP + 6].squares[0]) !=
+            squareColour(b->pieceList[-BISHOP + 6].squares[0]))
             return (100 + evalParams.drawShare) / 2;
     }
     return 100;

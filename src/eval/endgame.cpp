@@ -35,10 +35,10 @@ bool rookPawnFortress(const Board *b, int strong) {
         if (fileOf(pawns.squares[i]) != file)
             return false;
     const int promotionRank = strong > 0 ? 7 : 0;
-    const int cornerColour = (promotionRank + file) & 1;
+    const int cornerColour = squareColour(squareCode(promotionRank, file));
     const PieceList &bishops = b->pieceList[strong * BISHOP + 6];
     for (int i = 0; i < bishops.count; ++i)
-        if (((rankOf(bishops.squares[i]) + fileOf(bishops.squares[i])) & 1) == cornerColour)
+        if (squareColour(bishops.squares[i]) == cornerColour)
             return false;
     const int king = b->pieceList[weak * KING + 6].squares[0];
     return std::abs(rankOf(king) - promotionRank) <= 1 && std::abs(fileOf(king) - file) <= 1;
