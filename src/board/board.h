@@ -132,6 +132,8 @@ extern Board board;
 // Square word helpers.
 inline std::int32_t &squareWord(Board *b, int code) { return b->squares[cellOf(code)]; }
 inline int pieceAt(const Board *b, int code) { return b->squares[cellOf(code)] >> 25; }
+// How many pieces of `code` (a signed piece code) stand on the board.
+inline int pieceCount(const Board *b, int code) { return b->pieceList[code + 6].count; }
 
 void clearBoard(Board *b);
 int putPiece(Board *b, int square, int code);

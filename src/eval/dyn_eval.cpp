@@ -374,9 +374,8 @@ namespace {
 // Rooks 5, queens 9, minor pieces 3: what a side (+1 white, -1 black) has
 // besides pawns.
 int piecesOf(const Board *b, int side) {
-    const auto count = [b](int code) { return b->pieceList[code + 6].count; };
-    return 5 * count(side * ROOK) + 9 * count(side * QUEEN) +
-           3 * (count(side * BISHOP) + count(side * KNIGHT));
+    return 5 * pieceCount(b, side * ROOK) + 9 * pieceCount(b, side * QUEEN) +
+           3 * (pieceCount(b, side * BISHOP) + pieceCount(b, side * KNIGHT));
 }
 
 bool bishopsAlone(const Board *b) {

@@ -17,12 +17,14 @@ namespace {
 // checked there, can always step back into the corner, and takes any piece
 // that promotes beside it: the position is a draw.
 bool rookPawnFortress(const Board *b, int strong) {
-    const auto count = [b](int code) { return b->pieceList[code + 6].count; };
     const int weak = -strong;
-    if (count(strong * KNIGHT) + count(strong * ROOK) + count(strong * QUEEN) != 0)
+    const int knightsRooksQueens = pieceCount(b, strong * KNIGHT) + pieceCount(b, strong * ROOK) +
+                                   pieceCount(b, strong * QUEEN);
+    if (knightsRooksQueens != 0)
         return false;
-    const int weakMen = count(weak * PAWN) + count(weak * KNIGHT) + count(weak * BISHOP) +
-                        count(weak * ROOK) + count(weak * QUEEN);
+    const int weakMen = pieceCount(b, weak * PAWN) + pieceCount(b, weak * KNIGHT) +
+                        pieceCount(b, weak * BISHOP) + pieceCount(b, weak * ROOK) +
+                        pieceCount(b, weak * QUEEN);
     if (weakMen != 0)
         return false;
     const PieceList &pawns = b->pieceList[strong * PAWN + 6];
@@ -47,15 +49,15 @@ bool rookPawnFortress(const Board *b, int strong) {
 } // namespace
 
 int endgame(const Board *b, float *score) {
-    const auto count = [b](int code) { return b->pieceList[code + 6].count; };
     if (evalParams.rookPawnDraw && (rookPawnFortress(b, 1) || rookPawnFortress(b, -1))) {
         *score = drawValue;
         return 1;
     }
-    const int heavyOrPawns = count(ROOK) + count(-ROOK) + count(QUEEN) + count(-QUEEN) +
-                             count(PAWN) + count(-PAWN);
+    const int heavyOrPawns = pieceCount(b, ROOK) + pieceCount(b, -ROOK) + pieceCount(b, QUEEN) +
+                             pieceCount(b, -QUEEN) + pieceCount(b, PAWN) + pieceCount(b, -PAWN);
     if (heavyOrPawns != 0) return 0;
-    const int minors = count(BISHOP) + count(-BISHOP) + count(KNIGHT) + count(-KNIGHT);
+    const int minors = pieceCount(b, BISHOP) + pieceCount(b, -BISHOP) + pieceCount(b, KNIGHT) +
+                       pieceCount(b, -KNIGHT);
     // Two bare kings, or a single bishop or knight, can never mate. Without
     // this verdict the running score would still count the minor piece, and
     // the search would rather give up a piece than repeat the position.

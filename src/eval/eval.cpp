@@ -46,8 +46,6 @@ float &value(Board *b, int code, int rank, int file) {
     return b->pieceSquareValue[code + 6][16 * rank + file];
 }
 
-int pieceCount(const Board *b, int code) { return b->pieceList[code + 6].count; }
-
 bool onBoard(int rank, int file) { return rank >= 0 && rank < 8 && file >= 0 && file < 8; }
 
 bool isPawnOf(const Board *b, int code, int rank, int file) {
