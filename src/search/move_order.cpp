@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "hash/tables.h"
@@ -33,15 +34,41 @@ FollowUpRow followUpRow(const Board *b) {
     return orderTables.followUp[pieceAt(b, last.to) + 6][square64(last.to)];
 }
 
+std::int32_t &captureCount(const Board *b, const Move &m) {
+    const int taken = m.type == MOVE_EN_PASSANT ? PAWN : std::abs(pieceAt(b, m.to));
+    return orderTables.captureHistory[pieceAt(b, m.from) + 6][m.to / 4][taken];
+}
+
+// With capture history a rank step is this many key units, and the count's
+// share of the key, at most 16 rank steps either way, is lifted by the
+// offset so that the key stays within its range.
+constexpr std::int32_t CAPTURE_RANK_STEP = 4096;
+constexpr std::int32_t CAPTURE_COUNT_OFFSET = 32 * CAPTURE_RANK_STEP;
+
 std::int32_t captureKey(const Board *b, const Move &m, int side) {
     const int attacker = orderValue(pieceAt(b, m.from));
     int victim = m.type == MOVE_EN_PASSANT ? 1 : orderValue(pieceAt(b, m.to));
     if (m.type == MOVE_PROMOTE_QUEEN)
         victim += 8;
     const std::int32_t rank = victim * 16 - attacker;
-    if (victim >= attacker || !defended(b, m, side))
-        return KEY_GOOD_CAPTURE + rank;
-    return KEY_BAD_CAPTURE + rank;
+    const std::int32_t range =
+        victim >= attacker || !defended(b, m, side) ? KEY_GOOD_CAPTURE : KEY_BAD_CAPTURE;
+    const int weight = searchParams.captureHistory;
+    if (weight == 0)
+        return range + rank;
+    return range + CAPTURE_COUNT_OFFSET + rank * CAPTURE_RANK_STEP +
+           captureCount(b, m) * weight / 16;
+}
+
+// One step of a count towards the bound on the side of `bonus`.
+void moveTowardsBound(std::int32_t &count, std::int32_t bonus) {
+    const std::int32_t size = bonus < 0 ? -bonus : bonus;
+    count += bonus - count * size / CAPTURE_HISTORY_LIMIT;
+}
+
+std::int32_t captureBonus(int depth) {
+    const std::int32_t plies = depth / 256 > 0 ? depth / 256 : 1;
+    return std::min<std::int32_t>(plies * plies, CAPTURE_HISTORY_LIMIT / 16);
 }
 
 } // namespace
@@ -143,6 +170,14 @@ void noteQuietCutoff(const Board *b, const Move &m, int depth) {
         if (last.from != last.to)
             orderTables.counter[pieceAt(b, last.to) + 6][last.to / 4] = moveCode(m);
     }
+}
+
+void noteCaptureCutoff(const Board *b, const Move &m, int depth) {
+    moveTowardsBound(captureCount(b, m), captureBonus(depth));
+}
+
+void lowerCaptureHistory(const Board *b, const Move &m, int depth) {
+    moveTowardsBound(captureCount(b, m), -captureBonus(depth));
 }
 
 void lowerHistory(const Board *b, const Move &m, int depth) {

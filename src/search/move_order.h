@@ -25,6 +25,8 @@ inline constexpr std::int32_t KEY_COUNTER = 0x2f000000;
 inline constexpr std::int32_t KEY_BAD_CAPTURE = 0x20000000;
 // History counts stay below this; past it every count is halved.
 inline constexpr std::int32_t HISTORY_LIMIT = 1 << 24;
+// Capture history counts approach this bound and never pass it.
+inline constexpr std::int32_t CAPTURE_HISTORY_LIMIT = 1 << 14;
 
 // Plies below the root that keep killers of their own.
 inline constexpr int KILLER_PLIES = MAX_SEARCH_PLY + 64;
@@ -33,6 +35,9 @@ struct OrderTables {
     std::uint32_t killers[KILLER_PLIES][2];
     std::int32_t history[13][128];  // moving piece + 6, destination (0x88)
     std::uint32_t counter[13][128]; // previous move's piece + 6, its destination
+    // Cut-offs of captures and promotions: moving piece + 6, destination
+    // (0x88), kind of the piece taken (0 for none).
+    std::int32_t captureHistory[13][128][7];
     // Cut-offs of a quiet move as the answer to the previous move: previous
     // piece + 6 and destination (0 .. 63), then the move's own. Kept last:
     // emptied only for searches that use it.
@@ -131,3 +136,9 @@ inline void pickBest(Move *current, Move *end, std::int32_t *keys) {
 void noteQuietCutoff(const Board *b, const Move &m, int depth);
 // A quiet move was tried before another one cut at a node of `depth`.
 void lowerHistory(const Board *b, const Move &m, int depth);
+// A capture or promotion caused a cut-off at a node of `depth`, or was
+// tried before another move cut there. Both move the count a step towards
+// its bound that shrinks as the count nears it, so the counts stay within
+// +-CAPTURE_HISTORY_LIMIT without ever being rescaled.
+void noteCaptureCutoff(const Board *b, const Move &m, int depth);
+void lowerCaptureHistory(const Board *b, const Move &m, int depth);

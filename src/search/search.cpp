@@ -634,6 +634,7 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
     const bool lesserPrune =
         params.lesserPrune > 0 && !inCheckHere && pliesLeft <= params.lesserPrune;
     const bool safetyPrune = hangPrune || lesserPrune;
+    const bool captureHistory = keyed && params.mvvLva && params.captureHistory > 0;
     int tried = 0, quietTried = 0;
     for (Move *m = list; m < end; m++) {
         if (keyed && (m > list || !tableMoveFirst)) {
@@ -779,6 +780,14 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             best = s;
             bestMove = m;
             if (best >= beta) {
+                if (captureHistory) {
+                    // The captures tried first did not cut either.
+                    if (!isQuiet(*m))
+                        noteCaptureCutoff(b, *m, depth);
+                    for (const Move *earlier = list; earlier < m; earlier++)
+                        if (!isQuiet(*earlier))
+                            lowerCaptureHistory(b, *earlier, depth);
+                }
                 if (keyed && isQuiet(*m)) {
                     noteQuietCutoff(b, *m, depth);
                     // The quiet moves tried first did not cut: they were

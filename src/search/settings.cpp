@@ -93,6 +93,7 @@ const SearchSetting SETTINGS[] = {
     {"LesserPrune", 0, 8, 0, 0, false},
     {"TimeStable", 0, 75, 0, 0, false},
     {"RookPawnDraw", 0, 1, 0, 1, true},
+    {"CaptureHistory", 0, 64, 0, 0, false},
 };
 constexpr int SETTING_COUNT = sizeof SETTINGS / sizeof SETTINGS[0];
 static_assert(SETTING_COUNT == SEARCH_SETTING_COUNT, "the header counts every setting");
@@ -178,6 +179,7 @@ int SearchParams::*const FIELDS[SETTING_COUNT] = {
     &SearchParams::lesserPrune,
     &SearchParams::timeStable,
     &SearchParams::rookPawnDraw,
+    &SearchParams::captureHistory,
 };
 
 // Requested values, written by the console thread, read when a search

@@ -134,6 +134,9 @@ struct SearchParams {
                               // for four iterations, a quarter of it for each; 0 = none
     int rookPawnDraw = 0;     // a bare king in the corner of rook's pawns that the other
                               // side's bishops cannot cover is a draw
+    int captureHistory = 0;   // weight, 1/16, of the cut-offs of a capture (by piece, square
+                              // and piece taken) beside its victim and attacker in the
+                              // capture order; 0 = victim and attacker alone
 
     // Whether any move-ordering setting is on: then moves are picked by an
     // ordering key instead of the static sort.
@@ -158,7 +161,7 @@ struct SearchSetting {
 };
 
 // Number of settings.
-inline constexpr int SEARCH_SETTING_COUNT = 78;
+inline constexpr int SEARCH_SETTING_COUNT = 79;
 int searchSettingCount();
 const SearchSetting &searchSetting(int index);
 // The requested value of a setting (what the next search will use).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "search_fixture.h"
+
 #include <random>
 #include <vector>
 
@@ -82,6 +84,49 @@ TEST(History, LoweringGoesBelowZeroWithinTheBound) {
     for (int i = 0; i < 70000; i++)
         lowerHistory(nullptr, m, 64 * 256);
     EXPECT_EQ(h, -HISTORY_LIMIT);
+    searchParams = SearchParams{};
+    clearOrderTables();
+}
+
+// A capture's count climbs with its cut-offs and falls with the captures
+// that failed, by steps that shrink near the bound, so it never passes it.
+// It moves the capture's key only where its weight is set, and never out
+// of the range of the captures that win or break even.
+TEST_F(SearchTest, CaptureHistoryStaysWithinItsBoundAndOrdersOnlyWithAWeight) {
+    load("4k3/8/8/3p4/4N3/2N5/8/4K3 w - -");
+    clearOrderTables();
+    searchParams.mvvLva = 1;
+    Move e4Takes{}, c3Takes{};
+    e4Takes.from = sq("e4");
+    c3Takes.from = sq("c3");
+    e4Takes.to = c3Takes.to = sq("d5");
+    e4Takes.isCapture = c3Takes.isCapture = true;
+    std::int32_t plain, counted;
+    orderCaptures(&board, &e4Takes, &e4Takes + 1, &plain);
+
+    // Either knight taking the pawn on d5 adds to the same count.
+    const std::int32_t &count = orderTables.captureHistory[KNIGHT + 6][sq("d5") / 4][PAWN];
+    noteCaptureCutoff(&board, e4Takes, 3 * 256);
+    noteCaptureCutoff(&board, c3Takes, 1 * 256);
+    EXPECT_EQ(count, 10);
+    for (int i = 0; i < 20000; i++)
+        noteCaptureCutoff(&board, e4Takes, 40 * 256);
+    EXPECT_GT(count, CAPTURE_HISTORY_LIMIT - 64);
+    EXPECT_LE(count, CAPTURE_HISTORY_LIMIT);
+
+    orderCaptures(&board, &e4Takes, &e4Takes + 1, &counted);
+    EXPECT_EQ(counted, plain);
+    searchParams.captureHistory = 64;
+    orderCaptures(&board, &e4Takes, &e4Takes + 1, &counted);
+    for (int i = 0; i < 40000; i++)
+        lowerCaptureHistory(&board, c3Takes, 40 * 256);
+    EXPECT_LT(count, -(CAPTURE_HISTORY_LIMIT - 64));
+    EXPECT_GE(count, -CAPTURE_HISTORY_LIMIT);
+    std::int32_t lowered;
+    orderCaptures(&board, &e4Takes, &e4Takes + 1, &lowered);
+    EXPECT_GT(counted, lowered);
+    EXPECT_GT(lowered, KEY_GOOD_CAPTURE);
+    EXPECT_LT(counted, KEY_TABLE_MOVE);
     searchParams = SearchParams{};
     clearOrderTables();
 }

@@ -76,7 +76,8 @@ TEST_F(SearchSettings, TunedFindsMatesAndTactics) {
                     {"QuiesceChecks", "1"},     {"LmrPv", "0"},
                     {"LmrThreat", "1"},         {"LmrEscape", "1"},
                     {"Correction", "100"},      {"CheckTest", "1"},
-                    {"HangPrune", "2"},         {"LesserPrune", "3"}};
+                    {"HangPrune", "2"},         {"LesserPrune", "3"},
+                    {"CaptureHistory", "64"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
@@ -196,7 +197,8 @@ TEST_F(SearchSettings, TreeSettingsChangeTheTreeReproducibly) {
                     {"Correction", "100"},
                     {"CheckTest", "1"},
                     {"HangPrune", "2"},
-                    {"LesserPrune", "3"}};
+                    {"LesserPrune", "3"},
+                    {"CaptureHistory", "16"}};
     for (const Variant &v : variants) {
         useTuned();
         std::string message;
