@@ -781,7 +781,8 @@ float search(Board *b, int nullReduction, int verify, float alpha, float beta, i
             bestMove = m;
             if (best >= beta) {
                 if (captureHistory) {
-                    // The captures tried first did not cut either.
+                    // A capture that cuts counts up, and the captures
+                    // placed before the move that cut count down.
                     if (!isQuiet(*m))
                         noteCaptureCutoff(b, *m, depth);
                     for (const Move *earlier = list; earlier < m; earlier++)
