@@ -34,6 +34,13 @@ FollowUpRow followUpRow(const Board *b) {
     return orderTables.followUp[pieceAt(b, last.to) + 6][square64(last.to)];
 }
 
+// What a cut-off at `depth` (1/256 ply) adds to a count: the square of
+// the whole plies left, at least one.
+std::int32_t cutoffBonus(int depth) {
+    const std::int32_t plies = depth / 256 > 0 ? depth / 256 : 1;
+    return plies * plies;
+}
+
 std::int32_t &captureCount(const Board *b, const Move &m) {
     const int taken = m.type == MOVE_EN_PASSANT ? PAWN : std::abs(pieceAt(b, m.to));
     return orderTables.captureHistory[pieceAt(b, m.from) + 6][m.to / 4][taken];
@@ -67,8 +74,7 @@ void moveTowardsBound(std::int32_t &count, std::int32_t bonus) {
 }
 
 std::int32_t captureBonus(int depth) {
-    const std::int32_t plies = depth / 256 > 0 ? depth / 256 : 1;
-    return std::min<std::int32_t>(plies * plies, CAPTURE_HISTORY_LIMIT / 16);
+    return std::min<std::int32_t>(cutoffBonus(depth), CAPTURE_HISTORY_LIMIT / 16);
 }
 
 } // namespace
@@ -149,16 +155,16 @@ void noteQuietCutoff(const Board *b, const Move &m, int depth) {
         }
     }
     if (p.history) {
-        const int plies = depth / 256 > 0 ? depth / 256 : 1;
+        const std::int32_t bonus = cutoffBonus(depth);
         std::int32_t &h = orderTables.history[m.piece + 6][m.to / 4];
-        h += plies * plies;
+        h += bonus;
         if (h >= HISTORY_LIMIT)
             for (auto &row : orderTables.history)
                 for (std::int32_t &v : row)
                     v /= 2;
         if (const FollowUpRow followUp = followUpRow(b)) {
             std::int32_t &f = followUp[m.piece + 6][square64(m.to)];
-            f += plies * plies;
+            f += bonus;
             if (f >= HISTORY_LIMIT)
                 for (int piece = 0; piece < 13; piece++)
                     for (std::int32_t &v : followUp[piece])
@@ -183,11 +189,11 @@ void lowerCaptureHistory(const Board *b, const Move &m, int depth) {
 void lowerHistory(const Board *b, const Move &m, int depth) {
     if (!searchParams.history)
         return;
-    const int plies = depth / 256 > 0 ? depth / 256 : 1;
+    const std::int32_t bonus = cutoffBonus(depth);
     std::int32_t &h = orderTables.history[m.piece + 6][m.to / 4];
-    h = std::max(h - plies * plies, -HISTORY_LIMIT);
+    h = std::max(h - bonus, -HISTORY_LIMIT);
     if (const FollowUpRow followUp = followUpRow(b)) {
         std::int32_t &f = followUp[m.piece + 6][square64(m.to)];
-        f = std::max(f - plies * plies, -HISTORY_LIMIT);
+        f = std::max(f - bonus, -HISTORY_LIMIT);
     }
 }
